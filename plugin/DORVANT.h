@@ -56,6 +56,10 @@ public:
 
     using iplug::IPlugAAX::OnParamChange;
     void OnParamChange(int paramIdx) override;                               // [any]
+    // The saved state: the editor record, then every parameter's value (DORVANT_State.cpp). [main]
+    bool SerializeState(iplug::IByteChunk& chunk) const override;
+    int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+    bool CompareState(const uint8_t* data, int startPos) const override;
     void OnIdle() override;                                                  // [main]
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;  // [real-time]
     void OnReset() override;  // [main, or real-time before a block that outgrew the buffers]
@@ -107,6 +111,7 @@ public:
     // The needle level of the last block, for the editor: stored once per block on the real-time
     // thread and loaded by OnIdle, both relaxed.
     std::atomic<double> needleValue{0.0};
+
 };
 
 // The process-wide lock that serialises the creation of instances (recursive; made on first use,

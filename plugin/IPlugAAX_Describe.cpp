@@ -42,8 +42,8 @@ void ReportFailure(int line)
 void FillSetupInfo(const iplug::IOConfig& config, AAX_CTypeID nativeID, AAX_CTypeID audioSuiteID,
                    AAX_SIPlugSetupInfo& setup)
 {
-    setup.mInputStemFormat = StemFormatForChannels(config.NChansOnBusSAFE(iplug::kInput, 0));
-    setup.mOutputStemFormat = StemFormatForChannels(config.NChansOnBusSAFE(iplug::kOutput, 0));
+    setup.mInputStemFormat = StemFormatForChannels(config.NChansOnBus(iplug::kInput, 0));
+    setup.mOutputStemFormat = StemFormatForChannels(config.NChansOnBus(iplug::kOutput, 0));
     setup.mNumAuxOutputStems = config.NBuses(iplug::kOutput) - 1;
     setup.mManufacturerID = kMfrID;
     setup.mProductID = kUniqueID;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include "AAX_SPlugInChunk.h"
 
 namespace iplug {
 
@@ -33,6 +36,7 @@ IPlugAAX::IPlugAAX(const InstanceInfo&, const Config& config)
     mNMainOut.store(widestOut, std::memory_order_relaxed);
     SetChannelsConnectedThisBlock(widestIn, widestOut);
     mDelayRing.assign(static_cast<size_t>(MaxNChannels(kOutput)) * kMaxPassThroughDelay, 0.0f);
+    mEditorFeed.assign(static_cast<size_t>(NParams()), 0.0);
     mInPtrs.assign(MaxNChannels(kInput), nullptr);
     mOutPtrs.assign(MaxNChannels(kOutput), nullptr);
     PrepareBuffers(GetBlockSize());
@@ -97,7 +101,11 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(const char* hostID, double n
         return AAX_ERROR_INVALID_PARAMETER_ID;
     }
     IParam* param = GetParam(paramIdx);
-    param->SetNormalized(normalized);
+    // The host applying a value the plug-in posted names the parameter's own position: the value
+    // stays as it is, since the way through the shape and back need not return it exactly.
+    if (normalized != param->GetNormalized()) {
+        param->SetNormalized(normalized);
+    }
     OnParamChange(paramIdx, kHost, -1);
     EnqueueParamForEditor(paramIdx, param->Value());
     return AAX_SUCCESS;
@@ -289,6 +297,357 @@ bool IPlugAAX::EditorResizeFromUI(int viewWidth, int viewHeight, bool needsPlatf
     }
     IPlugAAXHost* host = GetHost();
     return host && host->ResizeView(viewWidth, viewHeight);
+}
+
+// ---- the AAX host's entry points
+
+namespace {
+
+// Copies text into out (capacity bytes with the NUL), cut to fit.
+void CopyText(const char* text, char* out, std::size_t capacity)
+{
+    if (capacity == 0) {
+        return;
+    }
+    const std::size_t n = std::min(std::strlen(text), capacity - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+int ChannelsOf(AAX_EStemFormat format)
+{
+    return AAX_StemFormatChannelCount(format);
+}
+
+} // namespace
+
+AAX_Result IPlugAAX::ControllerHost::PostSetValueRequest(const char* hostID, double normalized)
+{
+    return controller ? controller->PostSetValueRequest(hostID, normalized) : AAX_ERROR_NULL_OBJECT;
+}
+
+void IPlugAAX::ControllerHost::TouchParameter(const char* hostID)
+{
+    if (controller) {
+        controller->PostTouchRequest(hostID);
+    }
+}
+
+void IPlugAAX::ControllerHost::ReleaseParameter(const char* hostID)
+{
+    if (controller) {
+        controller->PostReleaseRequest(hostID);
+    }
+}
+
+void IPlugAAX::ControllerHost::SetSignalLatency(int samples)
+{
+    if (controller) {
+        controller->SetSignalLatency(samples);
+    }
+}
+
+bool IPlugAAX::ControllerHost::HandleParameterMouseDown(const char* hostID, uint32_t modifiers)
+{
+    AAX_CBoolean handled = 0;
+    return controller && controller->HandleParameterMouseDown(hostID, modifiers, &handled) == AAX_SUCCESS &&
+           handled != 0;
+}
+
+bool IPlugAAX::ControllerHost::ResizeView(int width, int height)
+{
+    return controller && controller->SetViewSize(width, height) == AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::Initialize(AAX_IController* controller)
+{
+    if (!controller) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    AAX_EStemFormat input = AAX_eStemFormat_None;
+    AAX_EStemFormat output = AAX_eStemFormat_None;
+    if (controller->GetInputStemFormat(&input) != AAX_SUCCESS ||
+        controller->GetOutputStemFormat(&output) != AAX_SUCCESS ||
+        !SetMainChannelCounts(ChannelsOf(input), ChannelsOf(output))) {
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
+    float sampleRate = 0.0f;
+    if (controller->GetSampleRate(&sampleRate) != AAX_SUCCESS) {
+        sampleRate = 0.0f;  // keeps the current rate
+    }
+    const AAX_Result result = AAX_CIPlugParameters::Initialize(controller);
+    if (result != AAX_SUCCESS) {
+        return result;
+    }
+    mControllerHost.controller = controller;
+    SetHost(&mControllerHost);
+    return EffectInit(sampleRate);
+}
+
+AAX_Result IPlugAAX::Uninitialize()
+{
+    if (GetHost() == &mControllerHost) {
+        SetHost(nullptr);
+    }
+    mControllerHost.controller = nullptr;
+    // No render call or parameter update runs now (the host's side of the contract).
+    mHostParamsRegistered.store(false, std::memory_order_release);
+    mHostParams.clear();
+    return AAX_CIPlugParameters::Uninitialize();
+}
+
+bool IPlugAAX::FindHostParameter(const char* hostID, const IParam** param, bool* isMasterBypass) const
+{
+    *param = nullptr;
+    *isMasterBypass = false;
+    if (IsMasterBypassID(hostID) && mHostParamsRegistered.load(std::memory_order_acquire)) {
+        *isMasterBypass = true;
+        return true;
+    }
+    const int paramIdx = FindHostParam(hostID);
+    if (paramIdx < 0) {
+        return false;
+    }
+    *param = GetParam(paramIdx);
+    return true;
+}
+
+AAX_Result IPlugAAX::GetNumberOfParameters(int32_t* count) const
+{
+    if (!count) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    *count = NHostParameters();
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetParameterInfo(int32_t index, AAX_SParameterInfo* info) const
+{
+    if (!info) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    const char* hostID = GetHostParameterID(index);
+    if (!hostID) {
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    }
+    *info = AAX_SParameterInfo{};
+    CopyText(hostID, info->id, sizeof(info->id));
+    info->automatable = 1;
+    if (index == 0) {
+        CopyText(kMasterBypassName, info->name, sizeof(info->name));
+        info->minValue = 0.0;
+        info->maxValue = 1.0;
+        info->numSteps = 2;
+        info->type = AAX_eParameterType_Discrete;
+        return AAX_SUCCESS;
+    }
+    const IParam* param = GetParam(GetHostParameterParamIdx(index));
+    CopyText(param->GetName(), info->name, sizeof(info->name));
+    info->minValue = param->GetMin();
+    info->maxValue = param->GetMax();
+    info->defaultValue = param->GetDefault();
+    info->defaultNormalized = param->GetDefault(true);
+    info->numSteps = 128;
+    info->type = param->Type() == IParam::kTypeDouble ? AAX_eParameterType_Continuous
+                                                      : AAX_eParameterType_Discrete;
+    info->automatable = param->GetCanAutomate() ? 1 : 0;
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetParameterValueFromNormalized(AAX_CParamID hostID, double normalized,
+                                                     double* value) const
+{
+    const IParam* param = nullptr;
+    bool masterBypass = false;
+    if (!value) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    if (!FindHostParameter(hostID, &param, &masterBypass)) {
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    }
+    if (std::isnan(normalized)) {
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
+    *value = masterBypass ? (normalized > 0.5 ? 1.0 : 0.0) : param->Constrain(param->FromNormalized(normalized));
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetParameterNormalizedFromValue(AAX_CParamID hostID, double value,
+                                                     double* normalized) const
+{
+    const IParam* param = nullptr;
+    bool masterBypass = false;
+    if (!normalized) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    if (!FindHostParameter(hostID, &param, &masterBypass)) {
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    }
+    if (std::isnan(value)) {
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
+    *normalized = masterBypass ? std::clamp(value, 0.0, 1.0) : param->ToNormalized(value);
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetParameterValueString(AAX_CParamID hostID, double normalized, char* out,
+                                             int32_t capacity) const
+{
+    const IParam* param = nullptr;
+    bool masterBypass = false;
+    if (!out || capacity <= 0) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    if (!FindHostParameter(hostID, &param, &masterBypass)) {
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    }
+    std::string text;
+    if (masterBypass) {
+        text = normalized > 0.5 ? "On" : "Off";
+    } else {
+        param->GetDisplayForHost(normalized, true, text);
+    }
+    CopyText(text.c_str(), out, static_cast<std::size_t>(capacity));
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetNumberOfChunks(int32_t* count) const
+{
+    if (!count) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    *count = DoesStateChunks() ? 1 : 0;
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const
+{
+    if (!chunkID) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    if (index != 0 || !DoesStateChunks()) {
+        *chunkID = 0;
+        return AAX_ERROR_INVALID_CHUNK_INDEX;
+    }
+    *chunkID = static_cast<AAX_CTypeID>(GetUniqueID());
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) const
+{
+    if (!size) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    if (chunkID != static_cast<AAX_CTypeID>(GetUniqueID()) || !DoesStateChunks()) {
+        *size = 0;
+        return AAX_ERROR_INVALID_CHUNK_ID;
+    }
+    IByteChunk state;
+    SerializeState(state);
+    *size = static_cast<uint32_t>(state.Size());
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const
+{
+    if (chunkID != static_cast<AAX_CTypeID>(GetUniqueID()) || !DoesStateChunks()) {
+        return AAX_ERROR_INVALID_CHUNK_ID;
+    }
+    if (!chunk) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    IByteChunk state;
+    SerializeState(state);
+    if (chunk->fSize < state.Size()) {
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    }
+    chunk->fSize = state.Size();
+    if (state.Size() > 0) {
+        std::memcpy(AAX_ChunkData(chunk), state.GetData(), static_cast<std::size_t>(state.Size()));
+    }
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk)
+{
+    if (chunkID != static_cast<AAX_CTypeID>(GetUniqueID()) || !DoesStateChunks()) {
+        return AAX_ERROR_INVALID_CHUNK_ID;
+    }
+    if (!chunk) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    IByteChunk state;
+    state.PutBytes(AAX_ChunkData(chunk), std::max(chunk->fSize, 0));
+    UnserializeState(state, 0);
+
+    // The host learns every restored value; IDs that name no host parameter are refused, which
+    // changes nothing.
+    if (IPlugAAXHost* host = GetHost()) {
+        for (int i = 0; i < NParams(); ++i) {
+            host->PostSetValueRequest(GetParamHostID(i), GetParam(i)->GetNormalized());
+        }
+    }
+    OnRestoreState();
+    mNumChanges.fetch_add(1, std::memory_order_relaxed);
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* isEqual) const
+{
+    if (!chunk || !isEqual) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    if (chunk->fChunkID != static_cast<AAX_CTypeID>(GetUniqueID()) || !DoesStateChunks()) {
+        *isEqual = 1;
+        return AAX_SUCCESS;
+    }
+    IByteChunk state;
+    SerializeState(state);
+    if (chunk->fSize < state.Size()) {
+        *isEqual = 0;
+        return AAX_SUCCESS;
+    }
+    *isEqual = CompareState(reinterpret_cast<const uint8_t*>(AAX_ChunkData(chunk)), 0) ? 1 : 0;
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetNumberOfChanges(int32_t* count) const
+{
+    if (!count) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    *count = mNumChanges.load(std::memory_order_relaxed);
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::TimerWakeup()
+{
+    OnTimer();
+    return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetEditorFeedValue(int32_t paramIndex, double* normalized) const
+{
+    if (!normalized) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    if (paramIndex < 0 || paramIndex >= NParams()) {
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
+    *normalized = mEditorFeed[static_cast<size_t>(paramIndex)];
+    return AAX_SUCCESS;
+}
+
+void IPlugAAX::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
+{
+    if (const IParam* param = GetParam(paramIdx)) {
+        // As the controls take it: clamped, and normalised through the parameter's range.
+        if (!std::isnan(value)) {
+            mEditorFeed[static_cast<size_t>(paramIdx)] =
+                normalized ? std::clamp(value, 0.0, 1.0) : param->ToNormalized(value);
+        }
+    }
+    IPlugAPIBase::SendParameterValueFromDelegate(paramIdx, value, normalized);
 }
 
 } // namespace iplug

@@ -20,6 +20,11 @@ public:
     // [main] Called at the end of every tick.
     virtual void OnIdle() {}
 
+    // [main] Whether the stored state at data + startPos equals the current one. The caller
+    // passes data that holds at least as many bytes as SerializeState writes now. By default the
+    // bytes are compared.
+    virtual bool CompareState(const uint8_t* data, int startPos) const;
+
 protected:
     struct ParamTuple {
         int idx = 0;

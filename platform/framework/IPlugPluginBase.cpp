@@ -35,4 +35,59 @@ IPluginBase::IPluginBase(const Config& config)
 
 IPluginBase::~IPluginBase() = default;
 
+bool IPluginBase::SerializeParams(IByteChunk& chunk) const
+{
+    for (int i = 0; i < NParams(); ++i) {
+        const double value = GetParam(i)->Value();
+        chunk.Put(&value);
+    }
+    return true;
+}
+
+int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
+{
+    int pos = startPos;
+    for (int i = 0; i < NParams() && pos >= 0; ++i) {
+        double value = 0.0;
+        pos = chunk.Get(&value, pos);
+        if (pos >= 0) {
+            GetParam(i)->Set(value);
+        }
+    }
+    OnParamReset(kPresetRecall);
+    return pos;
+}
+
+bool IPluginBase::SerializeEditorState(IByteChunk& chunk) const
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    float scale = 0.0f;
+    int w = 0;
+    int h = 0;
+    GetEditorState(w, h, scale);
+    width = w;
+    height = h;
+    chunk.Put(&width);
+    chunk.Put(&height);
+    chunk.Put(&scale);
+    return true;
+}
+
+int IPluginBase::UnserializeEditorState(const IByteChunk& chunk, int startPos)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    float scale = 0.0f;
+    int pos = chunk.Get(&width, startPos);
+    if (pos >= 0) {
+        pos = chunk.Get(&height, pos);
+    }
+    if (pos >= 0) {
+        pos = chunk.Get(&scale, pos);
+    }
+    SetEditorState(width, height, scale);
+    return pos;
+}
+
 } // namespace iplug

@@ -4,6 +4,7 @@
 
 #include "IPlugConfig.h"
 #include "IPlugEditorDelegate.h"
+#include "IPlugStructs.h"
 
 namespace iplug {
 
@@ -31,6 +32,25 @@ public:
     bool GetHostResizeEnabled() const { return mHostResize; }
     int GetConfigEditorWidth() const { return mWidth; }
     int GetConfigEditorHeight() const { return mHeight; }
+
+    // The saved state. [main]
+    // Appends the plug-in's state; by default every parameter's value.
+    virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
+    // Reads the state from startPos; returns the position after it, or -1 when it was not whole.
+    virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+
+    // Appends every parameter's value (float64, index order).
+    bool SerializeParams(IByteChunk& chunk) const;
+    // Reads the values in index order from startPos, each constrained to its parameter, until one
+    // is not held whole (that parameter and the later ones keep their values; a NaN keeps its
+    // parameter's too); then OnParamChange for every index. Returns startPos + 8 x NParams(), or
+    // -1 when not every value was read.
+    int UnserializeParams(const IByteChunk& chunk, int startPos);
+    // Appends the editor record: int32 width, int32 height, float32 scale.
+    bool SerializeEditorState(IByteChunk& chunk) const;
+    // Reads the editor record from startPos; a field not held whole and every field after it
+    // count as 0. The record goes to SetEditorState. Returns startPos + 12, or -1 when not whole.
+    int UnserializeEditorState(const IByteChunk& chunk, int startPos);
 
 private:
     std::string mPluginName;

@@ -230,13 +230,23 @@ TEST(DorvantParameters, HostSeesMasterBypassAndIdsTwoToEleven)
 TEST(DorvantLifetime, DestroyingThroughAnyBaseFreesTheWholeObject)
 {
     // The sanitizer builds catch a partial or double free here.
-    iplug::IPlugAAX* a = iplug::IPlugAAX::Create();
+    // The creation function hands out the AAX interface; these reach the plug-in behind it.
+    const auto create = [] {
+        return static_cast<iplug::IPlugAAX*>(static_cast<AAX_CIPlugParameters*>(iplug::IPlugAAX::Create()));
+    };
+    iplug::IPlugAAX* a = create();
     delete static_cast<iplug::IPlugProcessor*>(a);
-    iplug::IPlugAAX* b = iplug::IPlugAAX::Create();
+    iplug::IPlugAAX* b = create();
     delete static_cast<iplug::IEditorDelegate*>(b);
-    iplug::IPlugAAX* c = iplug::IPlugAAX::Create();
+    iplug::IPlugAAX* c = create();
     ASSERT_NE(dynamic_cast<DORVANT*>(c), nullptr);
     delete c;
+    // The host's road: the final release through the reference-counted base.
+    AAX_IEffectParameters* d = iplug::IPlugAAX::Create();
+    ASSERT_NE(d, nullptr);
+    d->AddRef();
+    EXPECT_EQ(d->Release(), 1u);
+    EXPECT_EQ(d->Release(), 0u);
 }
 
 namespace {

@@ -1,0 +1,56 @@
+// The bundle's exported entry points; compiled into the bundle itself so the linker keeps them.
+
+#include "AAX_Exports.h"
+
+#include "AAX_CHostServices.h"
+#include "AAX_Register.h"
+#include "CACFUnknown.h"
+
+extern "C" {
+
+AAX_Result ACFStartup(AAX_IHost* host)
+{
+    if (host == nullptr) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    AAX_CHostServices::Set(host);
+    return AAX_SUCCESS;
+}
+
+AAX_Result ACFShutdown()
+{
+    AAXReleaseRegistration();
+    AAX_CHostServices::Set(nullptr);
+    return AAX_SUCCESS;
+}
+
+AAX_Result ACFRegisterPlugin(const AAX_SPlugInDefinition** definition)
+{
+    return AAXRegisterPlugin(definition);
+}
+
+AAX_Result ACFRegisterComponent(uint32_t index, const AAX_SComponentDefinition** component)
+{
+    return AAXRegisterComponent(index, component);
+}
+
+AAX_Result ACFGetClassFactory(uint32_t effectIndex, AAX_CProcPtrID id, AAX_CProcPtr* factory)
+{
+    return AAXGetCreationFunction(effectIndex, id, factory);
+}
+
+AAX_Result ACFCanUnloadNow()
+{
+    return CACFUnknown::ActiveObjects() == 0 ? AAX_SUCCESS : AAX_ERROR_PLUGIN_BUSY;
+}
+
+AAX_Result ACFGetSDKVersion(uint64_t* version)
+{
+    if (version == nullptr) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    *version = kAAX_InterfaceVersion;
+    return AAX_SUCCESS;
+}
+
+} // extern "C"
