@@ -9,6 +9,7 @@
 #include "dsp/VUClass.h"
 #include "dsp/compressor.h"
 #include "dsp/maxiDelayline.h"
+#include "FastChain.h"
 
 // The parameter slots shared by the processor and the editor.
 enum EParams {
@@ -112,6 +113,7 @@ public:
     // thread and loaded by OnIdle, both relaxed.
     std::atomic<double> needleValue{0.0};
 
+    dorvant::FastChain fastChain;  // ProcessBlock's working memory: no allocation on the real-time path
 };
 
 // The process-wide lock that serialises the creation of instances (recursive; made on first use,

@@ -1,11 +1,497 @@
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#include <emmintrin.h>
 
 #include "DORVANT.h"
+#include "HalfbandKernels.h"
+
+// The block is processed in chunks of frames, each in passes that give every output and every
+// stored value the same bits as the per-sample chain computes them:
+//  1. per frame, in the chain's order: the parameter reads, the noise draws and the detector, the
+//     envelope step and the refresh of the gain computer's fields (the serial part);
+//  2. the level, the gain curve and the gain of every frame, which depend on nothing serial, with
+//     the needle ballistics and the outputs of the frames without oversampling a few frames
+//     behind;
+//  3. the half-band filters of the oversampled frames, many outputs at once (their inputs depend
+//     on the gains only), the dry delays, and those frames' outputs.
+// Each cached parameter is read as often and in the same order relative to the noise draws as in
+// the per-sample chain; only the work that uses the values comes later.
 
 namespace {
+
+using dorvant::FastChain;
+namespace hb = dorvant::halfband;
+
 constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr int kDryDelay = 64;  // host samples: the two half-band filters in cascade at 2x
+constexpr int kDryDelay = 64;                    // host samples: two half-band filters in cascade at 2x
+constexpr double kDbPerNeper = 8.685889638065037;  // 20 / ln 10
+constexpr double kNepersPerDb = 0.1151292546497;   // ln 10 / 20
+constexpr int kHistory = FastChain::kHistory;
+
+std::uint64_t Bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+// The gain computer's curve fields while pass 1 runs.
+struct Curve {
+    double ratio;
+    double threshold;
+    double knee;
+    double kneeWidth;
+    double kneeLow;
+    double kneeHigh;
+    std::int32_t limitFlag;
+    double ratioSlope;  // 1 - 1/ratio, the gain computer's slope for this ratio
+};
+
+// What pass 1 leaves for pass 2.
+struct Refreshed {
+    int curves = 0;               // runs recorded in FastChain::curves
+    bool geometryAtLast = false;  // the last frame's refresh recomputed the knee geometry
+    double geometrySlope = 0.0;   // the slope that recomputation stored
+};
+
+// The refresh's ratio, threshold and knee checks found something to do (rare: a parameter
+// changed, or the first frame after a reset).
+[[gnu::noinline]] void RefreshCurve(Curve& c, double r, double thresholdDb, double kneeFactor, int frame, int n,
+                                    FastChain& s, Refreshed& out)
+{
+    bool geometry = false;
+    if (c.ratio != r) {
+        c.ratio = r;
+        c.ratioSlope = 1.0 - 1.0 / c.ratio;
+        geometry = true;
+    }
+    if (c.threshold != thresholdDb) {
+        c.threshold = thresholdDb;
+        geometry = true;
+    }
+    if (c.knee != kneeFactor) {
+        c.knee = kneeFactor;
+        geometry = true;
+    }
+    const std::int32_t limitBefore = c.limitFlag;
+    if (geometry) {
+        // Every recomputation sets all four from the current values: the last one stands.
+        c.kneeWidth = (-c.threshold) * c.knee;
+        c.kneeLow = c.threshold - c.kneeWidth * 0.5;
+        c.kneeHigh = c.kneeWidth * 0.5 + c.threshold;
+        out.geometrySlope = limitBefore != 0 ? 1.0 : c.ratioSlope;
+    }
+    c.limitFlag = 0;
+    out.geometryAtLast = geometry;
+    if ((geometry || limitBefore != 0) && frame + 1 < n) {
+        s.curves[out.curves++] = {frame + 1, c.threshold, c.kneeWidth, c.kneeLow, c.kneeHigh, c.ratioSlope};
+    }
+}
+
+// Selects a when the mask is set, else b, without a branch.
+inline double Select(__m128d mask, double a, double b)
+{
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
+}
+
+// Pass 1, frames [0, n) of the chunk starting at `start`: every per-sample read, in the chain's
+// order around the noise draws, the detector, the envelope, and the refresh of the gain
+// computer's fields.
+[[gnu::noinline]] Refreshed ReadAndRefresh(DORVANT& plug, double** inputs, int start, int n)
+{
+    FastChain& s = plug.fastChain;
+    const double* in0 = inputs[0] + start;
+    const double* in1 = inputs[1] + start;
+    const double* in2 = inputs[2] + start;
+    const double* in3 = inputs[3] + start;
+
+    // A local copy, so the noise state stays in registers around the draws and the reads.
+    PinkNoise noise = plug.noise;
+    compressor& comp = plug.comp;
+    Curve c{comp.ratio,   comp.threshold, comp.knee,      comp.kneeWidth,
+            comp.kneeLow, comp.kneeHigh,  comp.limitFlag, 1.0 - 1.0 / comp.ratio};
+    const double rate = comp.sampleRate;
+    const double thresholdDb = plug.thresholdMap.result;
+    const double kneeFactor = plug.kneeMap.result;
+    double detector = plug.detector;
+
+    // The coefficients of the last attack and release times, valid for this rate.
+    const std::uint64_t rateBits = Bits(rate);
+    std::uint64_t attackBits = s.attack.msBits;
+    std::uint64_t releaseBits = s.release.msBits;
+    double attackCoef = s.attack.coef;
+    double releaseCoef = s.release.coef;
+    if (!s.attack.valid || s.attack.rateBits != rateBits) {
+        attackBits = ~Bits(plug.attackMs.load(kRelaxed));  // matches no value read below
+    }
+    if (!s.release.valid || s.release.rateBits != rateBits) {
+        releaseBits = ~Bits(plug.releaseMs.load(kRelaxed));
+    }
+
+    Refreshed out;
+    s.curves[out.curves++] = {0, c.threshold, c.kneeWidth, c.kneeLow, c.kneeHigh,
+                              c.limitFlag != 0 ? 1.0 : c.ratioSlope};
+    double envelope = comp.envelope;
+    std::int32_t holdCounter = comp.holdCounter;
+    std::int32_t holdSamples = comp.holdSamples;
+    double stepAttack = comp.attackCoef;
+    double stepRelease = comp.releaseCoef;
+
+    for (int i = 0; i < n; ++i) {
+        const double L = in0[i];
+        const double R = in1[i];
+        s.left[i] = L;
+        s.right[i] = R;
+
+        // The pair is summed, not averaged. Any mode but 0 and 1 selects nothing and keeps the
+        // previous detector sample.
+        const int mode = plug.sidechainMode.load(kRelaxed);
+        if (mode == 0 || mode == 1) {
+            const double a = mode == 0 ? L : in2[i];
+            const double b = mode == 0 ? R : in3[i];
+            const double x1 = noise.tick();
+            const double x2 = noise.tick();
+            detector = x1 - (x2 - (a + b));
+        }
+
+        // The envelope step of the gain computer, the detector as both of its inputs.
+        const double x = std::fabs(detector);
+        if (holdCounter < holdSamples) [[unlikely]] {
+            if (x > envelope) {
+                envelope = (envelope - x) * stepAttack + x;
+                holdCounter = 0;
+            } else {
+                ++holdCounter;
+            }
+        } else {
+            // Attack and release share one form; the coefficient is selected without a branch.
+            const __m128d rises = _mm_cmpgt_sd(_mm_set_sd(x), _mm_set_sd(envelope));
+            envelope = (envelope - x) * Select(rises, stepAttack, stepRelease) + x;
+            holdCounter &= (_mm_movemask_pd(rises) & 1) - 1;  // an attack step clears it
+        }
+        s.envelope[i] = envelope;
+
+        // The refresh follows the gain computation, so what it sets governs the next frame.
+        const double attackMs = plug.attackMs.load(kRelaxed);
+        if (Bits(attackMs) != attackBits) [[unlikely]] {
+            attackBits = Bits(attackMs);
+            attackCoef = std::pow(0.01, 1.0 / (attackMs * rate * 0.001));
+        }
+        const double releaseMs = plug.releaseMs.load(kRelaxed);
+        if (Bits(releaseMs) != releaseBits) [[unlikely]] {
+            releaseBits = Bits(releaseMs);
+            releaseCoef = std::pow(0.01, 1.0 / (releaseMs * rate * 0.001));
+        }
+        stepAttack = attackCoef;
+        stepRelease = releaseCoef;
+        holdSamples = 0;
+        const double r = plug.ratio.load(kRelaxed);
+        if (c.ratio != r || c.threshold != thresholdDb || c.knee != kneeFactor || c.limitFlag != 0) [[unlikely]] {
+            RefreshCurve(c, r, thresholdDb, kneeFactor, i, n, s, out);
+        } else {
+            out.geometryAtLast = false;
+        }
+
+        s.makeup[i] = plug.makeupGain.load(kRelaxed);
+        s.oversample[i] = plug.oversampleFactor.load(kRelaxed);
+        s.mix[i] = plug.mix.load(kRelaxed);
+        s.bypass[i] = plug.bypass.load(kRelaxed);
+    }
+
+    plug.noise = noise;
+    plug.detector = detector;
+    comp.envelope = envelope;
+    comp.holdCounter = holdCounter;
+    if (n > 0) {
+        comp.attackCoef = attackCoef;
+        comp.releaseCoef = releaseCoef;
+        comp.holdSamples = 0;
+        comp.ratio = c.ratio;
+        comp.threshold = c.threshold;
+        comp.knee = c.knee;
+        comp.kneeWidth = c.kneeWidth;
+        comp.kneeLow = c.kneeLow;
+        comp.kneeHigh = c.kneeHigh;
+        comp.limitFlag = c.limitFlag;
+        s.attack = {attackBits, rateBits, attackCoef, true};
+        s.release = {releaseBits, rateBits, releaseCoef, true};
+    }
+    return out;
+}
+
+// Pass 2: the level, the gain curve and the linear gain of every frame, the needle ballistics
+// and the outputs of the frames without oversampling. The needle's serial chain runs kSkew frames
+// behind the gains, so that it overlaps with the library calls of the frames between instead of
+// waiting for them.
+[[gnu::noinline]] void Follow(DORVANT& plug, const Refreshed& refreshed, double** outputs, int start, int n,
+                              double sampleRate)
+{
+    constexpr int kSkew = 8;
+    FastChain& s = plug.fastChain;
+    compressor& comp = plug.comp;
+    double* out0 = outputs[0] + start;
+    double* out1 = outputs[1] + start;
+
+    int curveRun = 0;
+    FastChain::Curve curve = s.curves[0];
+    int curveNext = refreshed.curves > 1 ? s.curves[1].start : n;
+    double result = plug.gainChangeDb;
+    double slope = comp.slope;
+
+    // -4.60517018599 is ln 0.01: the needle covers 99 % of a step in 300 ms.
+    const double needleCoef = std::exp(-4.60517018599 / (sampleRate * 0.3));
+    double level = plug.vu.level;
+    double meterInput = plug.meterInput;
+    double wetL = 0.0, wetR = 0.0, outL = 0.0, outR = 0.0;
+
+    for (int i = 0; i < n + kSkew; ++i) {
+        if (i < n) {
+            if (i == curveNext) [[unlikely]] {
+                ++curveRun;
+                curve = s.curves[curveRun];
+                curveNext = curveRun + 1 < refreshed.curves ? s.curves[curveRun + 1].start : n;
+            }
+            // The envelope in dB; an envelope of 0 gives -inf.
+            const double dB = std::log(std::fabs(s.envelope[i])) * kDbPerNeper;
+            if (curve.kneeWidth > 0.0 && curve.kneeLow < dB && dB < curve.kneeHigh) {
+                slope = curve.slope * (((dB - curve.kneeLow) / curve.kneeWidth) * 0.5);
+                result = (curve.kneeLow - dB) * slope;
+            } else {
+                slope = curve.slope;
+                const double r = (curve.threshold - dB) * curve.slope;
+                result = r < 0.0 ? r : 0.0;  // NaN and both zeros give +0
+            }
+            // exp of a zero of either sign is exactly 1.
+            s.gain[i] = result == 0.0 ? 1.0 : std::exp(result * kNepersPerDb);
+        }
+
+        const int k = i - kSkew;
+        if (k >= 0) {
+            const double g = s.gain[k];
+            const bool passes = s.bypass[k] == 0;
+            meterInput = passes ? 1.0 - g : 0.0;
+            // VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond
+            // the input in the direction of travel.
+            const double a = std::fabs(meterInput);
+            const double target = Select(_mm_cmplt_sd(_mm_set_sd(level), _mm_set_sd(a)), a * 1.0125, a * 0.9875);
+            level = (level - target) * needleCoef + target;
+            if (s.oversample[k] != 2) {
+                const double L = s.left[k];
+                const double R = s.right[k];
+                const double makeup = s.makeup[k];
+                wetL = (L * g) * makeup;
+                wetR = (R * g) * makeup;
+                const double m = s.mix[k];
+                outL = (1.0 - m) * L + m * wetL;
+                outR = (1.0 - m) * R + m * wetR;
+                out0[k] = passes ? outL : L;
+                out1[k] = passes ? outR : R;
+            }
+        }
+    }
+
+    comp.gainReductionDb = result;
+    comp.slope = refreshed.geometryAtLast ? refreshed.geometrySlope : slope;
+    plug.gainChangeDb = result;
+    if (n > 0 && s.oversample[n - 1] != 2) {
+        plug.wetL = wetL;
+        plug.wetR = wetR;
+        plug.dryL = s.left[n - 1];
+        plug.dryR = s.right[n - 1];
+        plug.outL = outL;
+        plug.outR = outR;
+    }
+    plug.vu.level = level;
+    plug.meterLevel = level;
+    plug.meterInput = meterInput;
+}
+
+// Pass 3 for one channel: the two filters over the chunk's P oversampled frames. The filters' own
+// state is read at the start; at the end the calls of the last 65 frames are replayed on them,
+// which gives each the state the per-sample chain leaves (130 calls refill the whole 129-value
+// history, and the offset, flipped twice per frame, ends where it started). Their outputs are
+// unused, so the optimiser keeps only the stores of those calls.
+template <class V, int Groups>
+[[gnu::always_inline]] inline void FilterChannel(FastChain& s, int ch, const double* x, OSAA& up, OSAA& down,
+                                                 int P)
+{
+    double* upFirst = s.upFirst[ch];
+    double* upSecond = s.upSecond[ch];
+    double* downFirst = s.downFirst[ch];
+    double* downSecond = s.downSecond[ch];
+    double* outFirst = s.upOutFirst[ch];
+    double* outSecond = s.upOutSecond[ch];
+    double* w1 = s.downIn[ch][0];
+    double* w2 = s.downIn[ch][1];
+    double* y = s.osOut[ch];
+
+    // History: the newest stored value is the second call of the last frame.
+    for (int m = 0; m < kHistory; ++m) {
+        upSecond[kHistory - 1 - m] = up.delayLine[2 * m];
+        upFirst[kHistory - 1 - m] = up.delayLine[2 * m + 1];
+        downSecond[kHistory - 1 - m] = down.delayLine[2 * m];
+        downFirst[kHistory - 1 - m] = down.delayLine[2 * m + 1];
+    }
+    // The offset flips on every call and so is back to its value after every frame.
+    const double upO1 = -up.offset;
+    const double upO2 = up.offset;
+    const double downO1 = -down.offset;
+    const double downO2 = down.offset;
+
+    double* uf = upFirst + kHistory;
+    double* us = upSecond + kHistory;
+    for (int p = 0; p < P; ++p) {
+        uf[p] = x[p] + upO1;
+        us[p] = 0.0 + upO2;
+    }
+
+    // Second call: its odd taps meet first-call values, its centre a second-call value.
+    hb::OddTapChain<V, Groups>(uf, us - 32, upO2, outSecond, P);
+    if (!hb::AllSafe<V>(upSecond, kHistory + P)) [[unlikely]] {
+        hb::RepairUnsafe(us, outSecond, P, [&](int p) { return hb::FullSumSecond(uf, us, p, upO2); });
+    }
+
+    // First call: its odd taps meet second-call values, which are all upO2 once 64 frames have
+    // run since the filter was cleared; their chain is then one constant.
+    int constantFrom = 0;
+    for (int q = -kHistory; q < 0; ++q) {
+        if (Bits(us[q]) != Bits(upO2)) {
+            constantFrom = q + kHistory + 1;
+        }
+    }
+    constantFrom = std::min(constantFrom, P);
+    hb::OddTapChain<V, Groups>(us - 1, uf - 32, upO1, outFirst, constantFrom);
+    const double chain = hb::ConstantChain(upO2);
+    for (int p = constantFrom; p < P; ++p) {
+        outFirst[p] = (chain + uf[p - 32] * OSAA::taps[64]) - upO1;
+    }
+    if (!hb::AllSafe<V>(upFirst, kHistory + P)) [[unlikely]] {
+        hb::RepairUnsafe(uf, outFirst, P, [&](int p) { return hb::FullSumFirst(uf, us, p, upO1); });
+    }
+
+    double* df = downFirst + kHistory;
+    double* ds = downSecond + kHistory;
+    for (int p = 0; p < P; ++p) {
+        const double g = s.gain[s.osFrame[p]];
+        // Doubled to make up for the stuffed zero sub-sample.
+        w1[p] = (g * outFirst[p]) * 2.0;
+        w2[p] = (g * outSecond[p]) * 2.0;
+        df[p] = w1[p] + downO1;
+        ds[p] = w2[p] + downO2;
+    }
+    // Only the first call's output of the downsampling filter is used.
+    hb::OddTapChain<V, Groups>(ds - 1, df - 32, downO1, y, P);
+    if (!hb::AllSafe<V>(downFirst, kHistory + P)) [[unlikely]] {
+        hb::RepairUnsafe(df, y, P, [&](int p) { return hb::FullSumFirst(df, ds, p, downO1); });
+    }
+
+    for (int p = std::max(0, P - 65); p < P; ++p) {
+        up.process(x[p]);
+        up.process(0.0);
+        down.process(w1[p]);
+        down.process(w2[p]);
+    }
+}
+
+template <class V, int Groups>
+[[gnu::always_inline]] inline void FilterFrames(DORVANT& plug, const double* xL, const double* xR, int P)
+{
+    FilterChannel<V, Groups>(plug.fastChain, 0, xL, plug.upsampleFilterL, plug.downsampleFilterL, P);
+    FilterChannel<V, Groups>(plug.fastChain, 1, xR, plug.upsampleFilterR, plug.downsampleFilterR, P);
+}
+
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+// x86-64 baseline: two lanes.
+void FilterFramesBaseline(DORVANT& plug, const double* xL, const double* xR, int P)
+{
+    FilterFrames<Lanes2, 4>(plug, xL, xR, P);
+}
+
+// Chosen at run time on processors with AVX2; plain adds and multiplies, no fused multiply-add.
+[[gnu::target("avx2")]] void FilterFramesAvx2(DORVANT& plug, const double* xL, const double* xR, int P)
+{
+    FilterFrames<Lanes4, 4>(plug, xL, xR, P);
+}
+
+// Pass 3: the oversampled frames' filters and dry delays.
+bool Oversample(DORVANT& plug, int n, bool wide)
+{
+    FastChain& s = plug.fastChain;
+    int P = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s.oversample[i] == 2) {
+            s.osFrame[P++] = i;
+        }
+    }
+    if (P == 0) {
+        return false;
+    }
+    // The inputs of the oversampled frames, gathered (the dry arrays serve until the delays run).
+    double* xL = s.dry[0];
+    double* xR = s.dry[1];
+    for (int p = 0; p < P; ++p) {
+        xL[p] = s.left[s.osFrame[p]];
+        xR[p] = s.right[s.osFrame[p]];
+    }
+    if (wide) {
+        FilterFramesAvx2(plug, xL, xR, P);
+    } else {
+        FilterFramesBaseline(plug, xL, xR, P);
+    }
+    plug.osWorkL = s.downIn[0][1][P - 1];
+    plug.osWorkR = s.downIn[1][1][P - 1];
+    plug.osOutL = s.osOut[0][P - 1];
+    plug.osOutR = s.osOut[1][P - 1];
+    for (int p = 0; p < P; ++p) {
+        xL[p] = plug.dryDelayL.dl(xL[p], kDryDelay);
+        xR[p] = plug.dryDelayR.dl(xR[p], kDryDelay);
+    }
+    return true;
+}
+
+// Pass 3, last: the gain stage's result, the mix and the outputs of the oversampled frames.
+void OversampledOutputs(DORVANT& plug, double** outputs, int start, int n)
+{
+    const FastChain& s = plug.fastChain;
+    double* out0 = outputs[0] + start;
+    double* out1 = outputs[1] + start;
+    double wetL = 0.0, wetR = 0.0, outL = 0.0, outR = 0.0;
+    int p = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s.oversample[i] != 2) {
+            continue;
+        }
+        const double makeup = s.makeup[i];
+        wetL = makeup * s.osOut[0][p];
+        wetR = makeup * s.osOut[1][p];
+        const double m = s.mix[i];
+        outL = (1.0 - m) * s.dry[0][p] + m * wetL;
+        outR = (1.0 - m) * s.dry[1][p] + m * wetR;
+        // Bypass switched on during the block: the chain runs on, the input passes.
+        const bool passes = s.bypass[i] == 0;
+        out0[i] = passes ? outL : s.left[i];
+        out1[i] = passes ? outR : s.right[i];
+        ++p;
+    }
+    if (s.oversample[n - 1] == 2) {
+        plug.wetL = wetL;
+        plug.wetR = wetR;
+        plug.dryL = s.dry[0][p - 1];
+        plug.dryR = s.dry[1][p - 1];
+        plug.outL = outL;
+        plug.outR = outR;
+    }
+}
+
 } // namespace
+
+bool dorvant::FastChain::CpuHasAvx2() noexcept
+{
+    return __builtin_cpu_supports("avx2");
+}
 
 void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
@@ -28,87 +514,14 @@ void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
     }
 
     const double sampleRate = GetSampleRate();
-    for (int i = 0; i < nFrames; ++i) {
-        const double L = inputs[0][i];
-        const double R = inputs[1][i];
-
-        // The pair is summed, not averaged. Any mode but 0 and 1 selects nothing and keeps the
-        // previous detector sample.
-        const int mode = sidechainMode.load(kRelaxed);
-        if (mode == 0 || mode == 1) {
-            const double a = mode == 0 ? L : inputs[2][i];
-            const double b = mode == 0 ? R : inputs[3][i];
-            const double x1 = noise.tick();
-            const double x2 = noise.tick();
-            detector = x1 - (x2 - (a + b));
+    const bool wide = fastChain.wideVectors;
+    for (int start = 0; start < nFrames; start += FastChain::kChunk) {
+        const int n = std::min(FastChain::kChunk, nFrames - start);
+        const Refreshed refreshed = ReadAndRefresh(*this, inputs, start, n);
+        Follow(*this, refreshed, outputs, start, n, sampleRate);
+        if (Oversample(*this, n, wide)) {
+            OversampledOutputs(*this, outputs, start, n);
         }
-
-        gainChangeDb = comp.processStereo(detector, detector);
-
-        // After the gain computation, so a change governs the next sample.
-        comp.attackCoef = std::pow(0.01, 1.0 / (attackMs.load(kRelaxed) * comp.sampleRate * 0.001));
-        comp.releaseCoef = std::pow(0.01, 1.0 / (releaseMs.load(kRelaxed) * comp.sampleRate * 0.001));
-        comp.holdSamples = 0;
-        const double r = ratio.load(kRelaxed);
-        if (comp.ratio != r) {
-            comp.ratio = r;
-            comp.setKneeGeometry();
-        }
-        if (comp.threshold != thresholdMap.result) {
-            comp.threshold = thresholdMap.result;
-            comp.setKneeGeometry();
-        }
-        if (comp.knee != kneeMap.result) {
-            comp.knee = kneeMap.result;
-            comp.setKneeGeometry();
-        }
-        comp.limitFlag = 0;
-
-        const double g = std::exp(gainChangeDb * 0.1151292546497);  // 10^(dB/20)
-        const double makeup = makeupGain.load(kRelaxed);
-
-        if (oversampleFactor.load(kRelaxed) == 2) {
-            osWorkL = upsampleFilterL.process(L);
-            osWorkR = upsampleFilterR.process(R);
-            // Doubled to make up for the stuffed zero sub-sample.
-            osWorkL = (g * osWorkL) * 2.0;
-            osWorkR = (g * osWorkR) * 2.0;
-            osOutL = downsampleFilterL.process(osWorkL);
-            osOutR = downsampleFilterR.process(osWorkR);
-            // The zero sub-sample: it runs every filter once more; its results are discarded.
-            osWorkL = upsampleFilterL.process(0.0);
-            osWorkR = upsampleFilterR.process(0.0);
-            osWorkL = (g * osWorkL) * 2.0;
-            osWorkR = (g * osWorkR) * 2.0;
-            downsampleFilterL.process(osWorkL);
-            downsampleFilterR.process(osWorkR);
-            wetL = makeup * osOutL;
-            wetR = makeup * osOutR;
-            dryL = dryDelayL.dl(L, kDryDelay);
-            dryR = dryDelayR.dl(R, kDryDelay);
-        } else {
-            wetL = (L * g) * makeup;
-            wetR = (R * g) * makeup;
-            dryL = L;
-            dryR = R;
-        }
-
-        const double m = mix.load(kRelaxed);
-        outL = (1.0 - m) * dryL + m * wetL;
-        outR = (1.0 - m) * dryR + m * wetR;
-
-        if (bypass.load(kRelaxed) == 0) {
-            outputs[0][i] = outL;
-            outputs[1][i] = outR;
-            meterInput = 1.0 - g;
-        } else {
-            // Bypass switched on during the block: the chain runs on, the input passes.
-            outputs[0][i] = L;
-            outputs[1][i] = R;
-            meterInput = 0.0;
-        }
-
-        meterLevel = vu.Process(meterInput, sampleRate);
     }
 
     needleValue.store(meterLevel, kRelaxed);

@@ -5,8 +5,10 @@
 // a shifting history, delay line, noise source, needle ballistics). It serves as the oracle that
 // the plug-in is compared with to the last bit; nothing in it is shared with the plug-in's code.
 //
-// The noise source draws from a function supplied by the caller, so a test pins the plug-in's
-// generator and this model to the same sequence.
+// The noise source draws from a source supplied by the caller (a function, or any callable for a
+// benchmark that must not pay for an indirect call), so a test pins the plug-in's generator and
+// this model to the same sequence. Every unit's state and every work value is readable, for tests
+// that compare what persists from block to block.
 
 #include <cmath>
 #include <cstdint>
@@ -31,12 +33,13 @@ struct Settings {
 
 using DrawFunction = std::uint32_t (*)(void* context);
 
-class Chain {
+// Draw: a callable returning uniform integers 0..2^31 - 1.
+template <class Draw>
+class BasicChain {
 public:
     // Fresh instance state, before any reset; sampleRate as the host would set it.
-    Chain(double sampleRate, DrawFunction draw, void* drawContext)
-        : fs(sampleRate), draw(draw), drawContext(drawContext),
-          delayL(kDelayCapacity, 0.0), delayR(kDelayCapacity, 0.0)
+    BasicChain(double sampleRate, Draw draw)
+        : fs(sampleRate), draw(draw), delayL(kDelayCapacity, 0.0), delayR(kDelayCapacity, 0.0)
     {
         apply(Settings{});
     }
@@ -118,9 +121,10 @@ public:
                 const double b = sidechainMode == 0 ? R : in[3][i];
                 const double x1 = noiseTick();
                 const double x2 = noiseTick();
-                detector = x1 - (x2 - (a + b));
+                w.detector = x1 - (x2 - (a + b));
             }
-            const double gainDb = gainComputer(detector, detector);
+            const double gainDb = gainComputer(w.detector, w.detector);
+            w.gainChangeDb = gainDb;
 
             comp.attackCoef = std::pow(0.01, 1.0 / (attackMs * comp.sampleRate * 0.001));
             comp.releaseCoef = std::pow(0.01, 1.0 / (releaseMs * comp.sampleRate * 0.001));
@@ -140,7 +144,6 @@ public:
             comp.limitFlag = 0;
 
             const double g = std::exp(gainDb * 0.1151292546497);
-            double wL, wR, dL, dR;
             if (oversampleFactor == 2) {
                 double oL = filter(upL, L);
                 double oR = filter(upR, R);
@@ -154,39 +157,39 @@ public:
                 zR = (g * zR) * 2.0;
                 filter(downL, zL);
                 filter(downR, zR);
-                wL = makeupGain * yL;
-                wR = makeupGain * yR;
-                dL = delay(delayL, posL, L);
-                dR = delay(delayR, posR, R);
+                w.osWorkL = zL;
+                w.osWorkR = zR;
+                w.osOutL = yL;
+                w.osOutR = yR;
+                w.wetL = makeupGain * yL;
+                w.wetR = makeupGain * yR;
+                w.dryL = delay(delayL, posL, L);
+                w.dryR = delay(delayR, posR, R);
             } else {
-                wL = (L * g) * makeupGain;
-                wR = (R * g) * makeupGain;
-                dL = L;
-                dR = R;
+                w.wetL = (L * g) * makeupGain;
+                w.wetR = (R * g) * makeupGain;
+                w.dryL = L;
+                w.dryR = R;
             }
-            const double mixedL = (1.0 - mix) * dL + mix * wL;
-            const double mixedR = (1.0 - mix) * dR + mix * wR;
-            double meterIn;
+            w.outL = (1.0 - mix) * w.dryL + mix * w.wetL;
+            w.outR = (1.0 - mix) * w.dryR + mix * w.wetR;
             if (bypass == 0) {
-                out[0][i] = mixedL;
-                out[1][i] = mixedR;
-                meterIn = 1.0 - g;
+                out[0][i] = w.outL;
+                out[1][i] = w.outR;
+                w.meterInput = 1.0 - g;
             } else {
                 out[0][i] = L;
                 out[1][i] = R;
-                meterIn = 0.0;
+                w.meterInput = 0.0;
             }
-            meterLevel = needleStep(meterIn);
+            w.meterLevel = needleStep(w.meterInput);
         }
-        needle = meterLevel;
+        needle = w.meterLevel;
         latency = notBypassed * latencySamples;
     }
 
     double needleValue() const { return needle; }
     int reportedLatency() const { return latency; }
-
-private:
-    static constexpr int kDelayCapacity = 44100;
 
     struct GainComputer {
         double attackCoef = 0.9793314582608171;
@@ -210,6 +213,35 @@ private:
         double offset = 1e-15;
         double history[129] = {};
     };
+
+    // The values the chain leaves from its last sample.
+    struct Work {
+        double detector = 0.0;
+        double gainChangeDb = 0.0;
+        double osWorkL = 0.0, osWorkR = 0.0;
+        double osOutL = 0.0, osOutR = 0.0;
+        double wetL = 0.0, wetR = 0.0;
+        double dryL = 0.0, dryR = 0.0;
+        double outL = 0.0, outR = 0.0;
+        double meterInput = 0.0;
+        double meterLevel = 0.0;
+    };
+
+    const GainComputer& gainComputer() const { return comp; }
+    // 0 upsampling left, 1 downsampling left, 2 upsampling right, 3 downsampling right.
+    const Filter& filterState(int which) const
+    {
+        const Filter* f[4] = {&upL, &downL, &upR, &downR};
+        return *f[which];
+    }
+    const std::vector<double>& delayMemory(int channel) const { return channel == 0 ? delayL : delayR; }
+    int delayPosition(int channel) const { return channel == 0 ? posL : posR; }
+    float noiseState(int k) const { return k == 0 ? n0 : k == 1 ? n1 : n2; }
+    double needleLevel() const { return vuLevel; }
+    const Work& work() const { return w; }
+
+private:
+    static constexpr int kDelayCapacity = 44100;
 
     void kneeEdges()
     {
@@ -289,11 +321,11 @@ private:
 
     float noiseTick()
     {
-        const float r1 = static_cast<float>(draw(drawContext));
+        const float r1 = static_cast<float>(draw());
         n0 = ((n0 - r1) * 0.319f) + r1;
-        const float r2 = static_cast<float>(draw(drawContext));
+        const float r2 = static_cast<float>(draw());
         n1 = ((n1 - r2) * 0.7756f) + r2;
-        const float r3 = static_cast<float>(draw(drawContext));
+        const float r3 = static_cast<float>(draw());
         n2 = ((n2 - r3) * 0.9613f) + r3;
         const float s = (n1 * 0.07113478f) + (n0 * 0.02109238f);
         const float t = (n2 * 0.6887356f) + s;
@@ -310,8 +342,7 @@ private:
     }
 
     double fs;
-    DrawFunction draw;
-    void* drawContext;
+    Draw draw;
 
     // Parameter copies.
     double ratio = 4.0;
@@ -334,11 +365,24 @@ private:
     int posL = 0;
     int posR = 0;
     float n0 = 0.0f, n1 = 0.0f, n2 = 0.0f;
-    double detector = 0.0;
     double vuLevel = 1.0;
-    double meterLevel = 0.0;
+    Work w;
     double needle = 0.0;
     int latency = 0;  // the latency the framework holds after the last block
+};
+
+struct FunctionDraw {
+    DrawFunction function;
+    void* context;
+    std::uint32_t operator()() const { return function(context); }
+};
+
+class Chain : public BasicChain<FunctionDraw> {
+public:
+    Chain(double sampleRate, DrawFunction draw, void* drawContext)
+        : BasicChain<FunctionDraw>(sampleRate, FunctionDraw{draw, drawContext})
+    {
+    }
 };
 
 } // namespace dorvant::reference

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dorvant {
+
+// Fixed-size working memory and caches of DORVANT::ProcessBlock (DORVANT_Process.cpp), which
+// processes a block in chunks of at most kChunk frames, each in passes. Nothing here is state that
+// another part of the plug-in reads: after every chunk the units and work values of DORVANT hold
+// exactly what the per-sample chain leaves in them.
+struct FastChain {
+    static constexpr int kChunk = 256;  // frames per chunk
+    // Half-band history per polyphase stream: the 129-tap window spans 64 earlier frames.
+    static constexpr int kHistory = 64;
+    static constexpr int kStream = kHistory + kChunk;
+
+    // Real-time thread, read once per block: the AVX2 filter path may run. Set at construction
+    // from the processor and the system; a test clears it to force the x86-64 baseline path.
+    bool wideVectors = CpuHasAvx2();
+
+    // The attack and release coefficients of the last parameter values and compressor rate,
+    // keyed on their bit patterns, so a cached value is the one pow would give.
+    struct PowCache {
+        std::uint64_t msBits = 0;
+        std::uint64_t rateBits = 0;
+        double coef = 0.0;
+        bool valid = false;
+    };
+    PowCache attack;
+    PowCache release;
+
+    // Per-frame values of the chunk, read or computed once.
+    double left[kChunk];
+    double right[kChunk];
+    double envelope[kChunk];  // the gain computer's envelope after each frame's step
+    double gain[kChunk];      // linear gain g of each frame
+    double makeup[kChunk];
+    double mix[kChunk];
+    std::int32_t oversample[kChunk];  // oversampleFactor as read for the frame
+    std::int32_t bypass[kChunk];      // bypass as read for the frame
+
+    // Runs of frames that share one gain curve (the refresh changes it between frames).
+    struct Curve {
+        int start;  // first frame of the run
+        double threshold;
+        double kneeWidth;
+        double kneeLow;
+        double kneeHigh;
+        double slope;  // 1 - 1/ratio, or 1 in limit mode
+    };
+    Curve curves[kChunk + 1];
+
+    // Oversampled frames of the chunk, in order: their frame index, and per channel the streams
+    // of the two half-band filters split by sub-sample (first sub-sample: the host sample; second:
+    // the stuffed zero), each value the filter's stored input (sample plus offset). Index
+    // kHistory + p is oversampled frame p; the kHistory values before it come from the filter.
+    int osFrame[kChunk];
+    double upFirst[2][kStream];
+    double upSecond[2][kStream];
+    double downFirst[2][kStream];
+    double downSecond[2][kStream];
+    double upOutFirst[2][kChunk];   // the upsampling filter's two outputs per oversampled frame
+    double upOutSecond[2][kChunk];
+    double downIn[2][2][kChunk];    // [channel][sub-sample]: the downsampling filter's inputs
+    double osOut[2][kChunk];        // the downsampling filter's first output
+    double dry[2][kChunk];          // the oversampled frames' inputs, then their delayed dry samples
+
+    // Any thread: the processor has AVX2 and the system keeps its registers.
+    static bool CpuHasAvx2() noexcept;
+};
+
+} // namespace dorvant
