@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DORVANTEditor.h"
 #include "DorvantInfo.h"
 
 static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
@@ -86,8 +87,9 @@ DORVANT::DORVANT(const iplug::InstanceInfo& info) : iplug::IPlugAAX(info, MakeCo
         OnParamChange(i);
     }
 
-    // Last: the editor's graphics factory goes into mMakeGraphicsFunc, then its layout function
-    // into mLayoutFunc. Until an editor is built in, both slots stay empty and no window opens.
+    // Last: the editor's graphics factory, then its layout function.
+    mMakeGraphicsFunc = dorvant::MakeGraphicsFactory(*this);
+    mLayoutFunc = dorvant::LayoutEditor;
 }
 
 DORVANT::~DORVANT() = default;

@@ -2,9 +2,13 @@
 
 #include "AAX_Exports.h"
 
+#include <string>
+
+#include "AAX_BundlePath.h"
 #include "AAX_CHostServices.h"
 #include "AAX_Register.h"
 #include "CACFUnknown.h"
+#include "IGraphicsResources.h"
 
 extern "C" {
 
@@ -14,12 +18,18 @@ AAX_Result ACFStartup(AAX_IHost* host)
         return AAX_ERROR_NULL_OBJECT;
     }
     AAX_CHostServices::Set(host);
+    // The editor finds its images and font in this bundle's resources folder by its identifier.
+    const std::string resources = AAX_GetBundleResourcesPath(DORVANT_BUNDLE_ID);
+    if (!resources.empty()) {
+        iplug::igraphics::RegisterBundleResources(DORVANT_BUNDLE_ID, resources.c_str());
+    }
     return AAX_SUCCESS;
 }
 
 AAX_Result ACFShutdown()
 {
     AAXReleaseRegistration();
+    iplug::igraphics::UnregisterBundleResources(DORVANT_BUNDLE_ID);
     AAX_CHostServices::Set(nullptr);
     return AAX_SUCCESS;
 }

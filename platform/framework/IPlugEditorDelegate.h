@@ -104,18 +104,12 @@ public:
         mEditorScale = scale;
     }
 
-    // The editor record of the saved state. These are the closed-editor forms; the graphics layer
-    // gives the open editor's. [main]
+    // The editor record of the saved state. [main]
     // Width, height and draw scale: the open editor's, else the remembered ones.
-    virtual void GetEditorState(int& width, int& height, float& scale) const
-    {
-        width = mEditorWidth;
-        height = mEditorHeight;
-        scale = mEditorScale;
-    }
+    virtual void GetEditorState(int& width, int& height, float& scale) const;
     // A restored record: an open editor is resized to it when all three are non-zero (else left
     // as it is); with no editor open the three, zeros included, become the remembered ones.
-    virtual void SetEditorState(int width, int height, float scale) { SetEditorSize(width, height, scale); }
+    virtual void SetEditorState(int width, int height, float scale);
 
     // The limits an editor resize is clamped to, in UI units (set from the plug-in's Config).
     int GetMinEditorWidth() const { return mMinWidth; }

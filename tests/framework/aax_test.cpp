@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "IGraphicsOffscreen.h"
 #include "IPlugAAX.h"
 #include "test_host.h"
 
@@ -511,23 +512,23 @@ TEST(IGEditorDelegate, EmptySlotsMeanNoEditor)
 TEST(IGEditorDelegate, EachOpenCallsTheFactoryAndTheLayoutAndSendsEveryValue)
 {
     TestPlug plug;
-    // The framework never looks inside the graphics object, so a stand-in address will do.
-    int standIn = 0;
-    auto* graphics = reinterpret_cast<iplug::igraphics::IGraphics*>(&standIn);
-    int made = 0;
+    // Each open makes a fresh off-screen graphics object; the delegate owns and deletes it.
+    std::vector<iplug::igraphics::IGraphics*> made;
     std::vector<iplug::igraphics::IGraphics*> laidOut;
-    plug.mMakeGraphicsFunc = [&] {
-        ++made;
-        return graphics;
+    plug.mMakeGraphicsFunc = [&]() -> iplug::igraphics::IGraphics* {
+        made.push_back(new iplug::igraphics::IGraphicsOffscreen(plug, 100, 50, 60, 1.0f));
+        return made.back();
     };
     plug.mLayoutFunc = [&](iplug::igraphics::IGraphics* g) { laidOut.push_back(g); };
     plug.GetParam(1)->Set(6.0);
 
     for (int open = 1; open <= 2; ++open) {
-        EXPECT_EQ(plug.OpenWindow(nullptr), static_cast<void*>(graphics));
-        EXPECT_EQ(plug.GetUI(), graphics);
-        EXPECT_EQ(made, open);
+        void* view = plug.OpenWindow(nullptr);
+        ASSERT_EQ(made.size(), static_cast<size_t>(open));
+        EXPECT_EQ(view, static_cast<void*>(made.back()));
+        EXPECT_EQ(plug.GetUI(), made.back());
         EXPECT_EQ(laidOut.size(), static_cast<size_t>(open));
+        EXPECT_EQ(laidOut.back(), made.back());
         ASSERT_EQ(plug.delegated.size(), 4u);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(plug.delegated[i].idx, i);
@@ -538,5 +539,4 @@ TEST(IGEditorDelegate, EachOpenCallsTheFactoryAndTheLayoutAndSendsEveryValue)
         plug.CloseWindow();
         EXPECT_EQ(plug.GetUI(), nullptr);
     }
-    EXPECT_EQ(laidOut[0], graphics);
 }

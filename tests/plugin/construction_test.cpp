@@ -70,10 +70,10 @@ TEST(DorvantConstruction, StartsInTheDocumentedState)
     }
     EXPECT_EQ(plug->GetSampleRate(), 48000.0);
     EXPECT_EQ(plug->GetBlockSize(), 512);
-    // No editor is built in: the slots are empty and opening shows nothing.
-    EXPECT_FALSE(plug->mMakeGraphicsFunc);
-    EXPECT_FALSE(plug->mLayoutFunc);
-    EXPECT_EQ(plug->OpenWindow(nullptr), nullptr);
+    // The editor's two functions are installed; no editor is open.
+    EXPECT_TRUE(plug->mMakeGraphicsFunc);
+    EXPECT_TRUE(plug->mLayoutFunc);
+    EXPECT_EQ(plug->GetUI(), nullptr);
 }
 
 TEST(DorvantConstruction, IdentityComesFromTheInfoHeader)
