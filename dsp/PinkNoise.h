@@ -46,8 +46,38 @@ public:
         return value;
     }
 
-private:
     static constexpr int degree = 31;
+
+    // Bulk draws for a block: words[0 .. degree) receives the current window (oldest first) and
+    // words[degree + j] the word behind draw j, for j < count; draw j is that word >> 1. The
+    // generator itself does not move; advance() commits the draws taken.
+    void peekAhead(std::uint32_t* words, int count) const noexcept
+    {
+        for (int k = 0; k < degree; ++k) {
+            words[k] = state[(front + k) % degree];
+        }
+        const int direct = count < 9 ? count : 9;
+        for (int j = 0; j < direct; ++j) {
+            words[degree + j] = words[j] + words[j + degree - separation];
+        }
+        // The word 3 back is itself the sum of the ones 34 and 6 back, and so on: sums modulo 2^32
+        // may be grouped at will, and with the nearest term 12 draws back, four words form at once.
+        for (int j = 9; j < count; ++j) {
+            words[degree + j] = (((words[j] + words[j - 3]) + words[j - 6]) + words[j - 9]) + words[j + degree - 12];
+        }
+    }
+
+    // Leaves the generator as `taken` calls of next() would, given the words of peekAhead.
+    void advance(const std::uint32_t* words, int taken) noexcept
+    {
+        front = (front + taken) % degree;
+        rear = (rear + taken) % degree;
+        for (int k = 0; k < degree; ++k) {
+            state[(front + k) % degree] = words[taken + k];
+        }
+    }
+
+private:
     static constexpr int separation = 3;
     std::uint32_t state[degree] = {};
     int front = separation;
@@ -93,6 +123,11 @@ public:
         const float t = (b2 * 0.6887356f) + s;
         return (t * 0x1p-30f) - offset;  // 2^-30 maps the mean draw, about 2^30, to 1
     }
+
+    // True while no test generator replaces the built-in one; the block processing then draws in bulk.
+    bool usesBuiltInGenerator() const noexcept { return drawFunction == nullptr; }
+    AdditiveFeedbackGenerator& builtInGenerator() noexcept { return generator; }
+    const AdditiveFeedbackGenerator& builtInGenerator() const noexcept { return generator; }
 
 private:
     std::uint32_t draw() noexcept

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "HostError.h"
 
@@ -26,6 +26,10 @@ struct RenderClock {
     int64_t tickFrames = 1;
     std::atomic<int64_t> framesRendered{0};  // release: written by the render thread
     std::atomic<int64_t> ticksDone{0};       // release: written by the idle loop
+    // Counts the render thread's stops at the tick gate and its end: the idle loop sleeps on it
+    // and wakes as soon as a tick is due, instead of polling on a timer (a timed sleep per tick
+    // costs more than the period's rendering when the two threads run on different processors).
+    std::atomic<int64_t> renderEvents{0};
 };
 
 // Everything the render thread touches, prepared before it starts: it allocates nothing.
@@ -59,10 +63,15 @@ void RenderThread(RenderPass* pass)
     context.outputs = out;
     for (int64_t start = 0; start < pass->frames; start += pass->blockSize) {
         // Waits between blocks, as a host waits for its audio device; never inside one.
-        for (;;) {
+        for (bool told = false;;) {
             const int64_t ticks = clock.ticksDone.load(std::memory_order_acquire);
             if (base + start < (ticks + 1) * clock.tickFrames) {
                 break;
+            }
+            if (!told) {
+                clock.renderEvents.fetch_add(1, std::memory_order_release);
+                clock.renderEvents.notify_one();
+                told = true;
             }
             clock.ticksDone.wait(ticks, std::memory_order_acquire);
         }
@@ -77,6 +86,8 @@ void RenderThread(RenderPass* pass)
         clock.framesRendered.store(base + start + n, std::memory_order_release);
     }
     pass->done.store(true, std::memory_order_release);
+    clock.renderEvents.fetch_add(1, std::memory_order_release);
+    clock.renderEvents.notify_one();
 }
 
 void Tick(HostInstance& instance, RenderClock& clock, const std::function<void()>& afterTick, int& ticks)
@@ -96,6 +107,8 @@ void RunPass(RenderPass& pass, HostInstance& instance, const std::function<void(
     RenderClock& clock = *pass.clock;
     std::thread thread(RenderThread, &pass);
     for (;;) {
+        // Read first: any stop of the render thread after this read ends the wait below.
+        const int64_t events = clock.renderEvents.load(std::memory_order_acquire);
         const bool done = pass.done.load(std::memory_order_acquire);
         const int64_t rendered = clock.framesRendered.load(std::memory_order_acquire);
         const int64_t due = (clock.ticksDone.load(std::memory_order_relaxed) + 1) * clock.tickFrames;
@@ -104,7 +117,7 @@ void RunPass(RenderPass& pass, HostInstance& instance, const std::function<void(
         } else if (done) {
             break;
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            clock.renderEvents.wait(events, std::memory_order_acquire);
         }
     }
     thread.join();
@@ -185,6 +198,10 @@ RenderOutcome Render(HostInstance& instance, const AudioData& input, const std::
     outcome.output.channels.resize(static_cast<std::size_t>(nch));
     for (std::size_t c = 0; c < static_cast<std::size_t>(nch); ++c) {
         std::vector<float>& dst = outcome.output.channels[c];
+        if (latency == 0) {
+            dst = std::move(out[c]);  // already lined up: no second copy of the whole file
+            continue;
+        }
         dst.reserve(static_cast<std::size_t>(frames));
         const std::size_t skip = std::min<std::size_t>(static_cast<std::size_t>(latency), out[c].size());
         dst.insert(dst.end(), out[c].begin() + static_cast<std::ptrdiff_t>(skip), out[c].end());

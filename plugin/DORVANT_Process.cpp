@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -17,8 +18,10 @@
 //     behind;
 //  3. the half-band filters of the oversampled frames, many outputs at once (their inputs depend
 //     on the gains only), the dry delays, and those frames' outputs.
-// Each cached parameter is read as often and in the same order relative to the noise draws as in
-// the per-sample chain; only the work that uses the values comes later.
+// Each cached parameter is read as often as in the per-sample chain; only the work that uses the
+// values comes later. The built-in generator's draws for a chunk are made ahead of pass 1 (they
+// depend on nothing but its state); a draw function set in its place is called at its place in the
+// chain, between the same reads as there.
 
 namespace {
 
@@ -89,6 +92,36 @@ struct Refreshed {
     }
 }
 
+// Makes every draw the chunk can take, as floats, from the built-in generator.
+void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
+{
+    noise.builtInGenerator().peekAhead(s.drawWords, count);
+    // Every draw is below 2^31, so the signed conversion rounds it as the unsigned one does.
+    for (int j = 0; j < count; ++j) {
+        s.draws[j] = static_cast<float>(static_cast<std::int32_t>(s.drawWords[FastChain::kLag + j] >> 1));
+    }
+}
+
+// PinkNoise::tick on draws made ahead.
+struct BufferedNoise {
+    float b0, b1, b2;
+    const float* next;
+
+    float tick() noexcept
+    {
+        const float r1 = next[0];
+        b0 = ((b0 - r1) * 0.319f) + r1;
+        const float r2 = next[1];
+        b1 = ((b1 - r2) * 0.7756f) + r2;
+        const float r3 = next[2];
+        b2 = ((b2 - r3) * 0.9613f) + r3;
+        next += 3;
+        const float s = (b1 * 0.07113478f) + (b0 * 0.02109238f);
+        const float t = (b2 * 0.6887356f) + s;
+        return (t * 0x1p-30f) - PinkNoise::offset;
+    }
+};
+
 // Selects a when the mask is set, else b, without a branch.
 inline double Select(__m128d mask, double a, double b)
 {
@@ -96,8 +129,10 @@ inline double Select(__m128d mask, double a, double b)
 }
 
 // Pass 1, frames [0, n) of the chunk starting at `start`: every per-sample read, in the chain's
-// order around the noise draws, the detector, the envelope, and the refresh of the gain
-// computer's fields.
+// order, the detector, the envelope, and the refresh of the gain computer's fields. kAhead: the
+// noise filters run on draws made ahead from the built-in generator, else on the noise unit's own
+// draws, one call at a time.
+template <bool kAhead>
 [[gnu::noinline]] Refreshed ReadAndRefresh(DORVANT& plug, double** inputs, int start, int n)
 {
     FastChain& s = plug.fastChain;
@@ -107,7 +142,15 @@ inline double Select(__m128d mask, double a, double b)
     const double* in3 = inputs[3] + start;
 
     // A local copy, so the noise state stays in registers around the draws and the reads.
-    PinkNoise noise = plug.noise;
+    using Noise = std::conditional_t<kAhead, BufferedNoise, PinkNoise>;
+    Noise noise = [&] {
+        if constexpr (kAhead) {
+            DrawAhead(plug.noise, s, 6 * n);
+            return BufferedNoise{plug.noise.b0, plug.noise.b1, plug.noise.b2, s.draws};
+        } else {
+            return plug.noise;
+        }
+    }();
     compressor& comp = plug.comp;
     Curve c{comp.ratio,   comp.threshold, comp.knee,      comp.kneeWidth,
             comp.kneeLow, comp.kneeHigh,  comp.limitFlag, 1.0 - 1.0 / comp.ratio};
@@ -199,7 +242,14 @@ inline double Select(__m128d mask, double a, double b)
         s.bypass[i] = plug.bypass.load(kRelaxed);
     }
 
-    plug.noise = noise;
+    if constexpr (kAhead) {
+        plug.noise.builtInGenerator().advance(s.drawWords, static_cast<int>(noise.next - s.draws));
+        plug.noise.b0 = noise.b0;
+        plug.noise.b1 = noise.b1;
+        plug.noise.b2 = noise.b2;
+    } else {
+        plug.noise = noise;
+    }
     plug.detector = detector;
     comp.envelope = envelope;
     comp.holdCounter = holdCounter;
@@ -517,7 +567,9 @@ void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
     const bool wide = fastChain.wideVectors;
     for (int start = 0; start < nFrames; start += FastChain::kChunk) {
         const int n = std::min(FastChain::kChunk, nFrames - start);
-        const Refreshed refreshed = ReadAndRefresh(*this, inputs, start, n);
+        // A draw function of a test's own may do anything, so it is called at its place in the chain.
+        const Refreshed refreshed = noise.usesBuiltInGenerator() ? ReadAndRefresh<true>(*this, inputs, start, n)
+                                                            : ReadAndRefresh<false>(*this, inputs, start, n);
         Follow(*this, refreshed, outputs, start, n, sampleRate);
         if (Oversample(*this, n, wide)) {
             OversampledOutputs(*this, outputs, start, n);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "dsp/PinkNoise.h"
+
 namespace dorvant {
 
 // Fixed-size working memory and caches of DORVANT::ProcessBlock (DORVANT_Process.cpp), which
@@ -28,6 +30,14 @@ struct FastChain {
     };
     PowCache attack;
     PowCache release;
+
+    // The detector noise's uniform draws for the chunk, made ahead from the built-in generator:
+    // its 31-word lag window followed by every draw a chunk can take (six per frame), and the
+    // draws as the noise filters take them, in single precision.
+    static constexpr int kLag = AdditiveFeedbackGenerator::degree;
+    static constexpr int kDraws = 6 * kChunk;
+    std::uint32_t drawWords[kLag + kDraws];
+    float draws[kDraws];
 
     // Per-frame values of the chunk, read or computed once.
     double left[kChunk];

@@ -210,3 +210,30 @@ TEST(PinkNoise, StatisticsOfTheBuiltInGenerator)
 }
 
 }  // namespace
+
+TEST(PinkNoise, BulkDrawsEqualSingleDraws)
+{
+    // Counts around the regrouping threshold of 9 and the window length of 31, and takes of
+    // fewer draws than were looked ahead.
+    struct Case { int count; int taken; };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{8, 8}, Case{9, 5}, Case{10, 10}, Case{31, 30},
+                         Case{100, 100}, Case{1536, 1000}}) {
+        AdditiveFeedbackGenerator bulk;
+        AdditiveFeedbackGenerator single;
+        bulk.seed(12345);
+        single.seed(12345);
+        std::uint32_t words[AdditiveFeedbackGenerator::degree + 1536];
+        bulk.peekAhead(words, c.count);
+        for (int j = 0; j < c.count; ++j) {
+            ASSERT_EQ(words[AdditiveFeedbackGenerator::degree + j] >> 1, single.next()) << c.count << " draw " << j;
+        }
+        single.seed(12345);
+        for (int j = 0; j < c.taken; ++j) {
+            single.next();
+        }
+        bulk.advance(words, c.taken);
+        for (int j = 0; j < 100; ++j) {
+            ASSERT_EQ(bulk.next(), single.next()) << c.count << "/" << c.taken << " after, draw " << j;
+        }
+    }
+}

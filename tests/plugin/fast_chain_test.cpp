@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/PinkNoise.h"
 #include "pinned_noise.h"
 #include "plugin_test_util.h"
 #include "test_host.h"
@@ -58,9 +59,11 @@ struct Change {
     Settings after;  // what the instance holds once the change is made, for the model
 };
 
-// The pinned noise of one side, which makes the scheduled changes as it draws.
+// The pinned noise of one side, which makes the scheduled changes as it draws; or, for the model
+// of an instance on its built-in generator, a generator of the same kind seeded alike.
 struct Drawing {
     PinnedNoise noise;
+    AdditiveFeedbackGenerator* generator = nullptr;
     std::vector<Change>* changes = nullptr;
     std::size_t next = 0;
     long draws = 0;
@@ -73,6 +76,9 @@ struct Drawing {
     {
         auto* d = static_cast<Drawing*>(context);
         ++d->draws;
+        if (d->generator != nullptr) {
+            return d->generator->next();
+        }
         while (d->changes != nullptr && d->next < d->changes->size() && (*d->changes)[d->next].draw == d->draws) {
             Change& c = (*d->changes)[d->next++];
             if (d->plug != nullptr) {
@@ -193,8 +199,9 @@ protected:
         EXPECT_EQ(plug.GetLatency(), model.reportedLatency());
     }
 
-    // One random run: settings, blocks, changes and input all drawn from seed.
-    void Run(std::uint64_t seed, bool nonFinite)
+    // One random run: settings, blocks, changes and input all drawn from seed. builtIn: the
+    // instance keeps its own generator, seeded from seed (no changes within blocks then).
+    void Run(std::uint64_t seed, bool nonFinite, bool builtIn = false)
     {
         Scenario sc(seed);
         const float rates[] = {44100.0f, 48000.0f, 96000.0f};
@@ -204,7 +211,15 @@ protected:
         Drawing plugDraws(seed), modelDraws(seed);
         plugDraws.changes = &changes;
         plugDraws.plug = plug.get();
-        plug->noise.setGenerator(&Drawing::Draw, &plugDraws);
+        AdditiveFeedbackGenerator generator;
+        const auto generatorSeed = static_cast<std::uint32_t>(seed * 2654435761u);
+        if (builtIn) {
+            plug->noise.seed(generatorSeed);
+            generator.seed(generatorSeed);
+            modelDraws.generator = &generator;
+        } else {
+            plug->noise.setGenerator(&Drawing::Draw, &plugDraws);
+        }
         Chain model(static_cast<double>(rate), &Drawing::Draw, &modelDraws);
         modelDraws.changes = &changes;
         modelDraws.model = &model;
@@ -245,7 +260,7 @@ protected:
             // Changes within the block, at exact draws.
             changes.clear();
             plugDraws.next = modelDraws.next = 0;
-            if (n > 0 && sc.Chance(0.4)) {
+            if (n > 0 && sc.Chance(0.4) && !builtIn) {
                 for (int k = sc.Int(1, 4); k > 0; --k) {
                     const int idx = sc.Int(kRatio, kOversample);
                     changes.push_back({static_cast<int>(plugDraws.draws) + sc.Int(1, 6 * n), idx, sc.Value(idx), {}});
@@ -255,7 +270,9 @@ protected:
 
             plug->ProcessBlock(pb.inPtrs, pb.outPtrs, n);
             model.processBlock(mb.inPtrs, mb.outPtrs, n, 2);
-            ASSERT_EQ(plugDraws.draws, modelDraws.draws);
+            if (!builtIn) {
+                ASSERT_EQ(plugDraws.draws, modelDraws.draws);
+            }
             const std::string where = "seed " + std::to_string(seed) + " block " + std::to_string(b) +
                                       " frames " + std::to_string(n);
             for (int c = 0; c < 2; ++c) {
@@ -292,6 +309,16 @@ protected:
                 model.apply(HeldBy(*plug));
             }
         }
+        if (builtIn) {
+            // The generator is left as its own calls leave it: the sequence runs on draw by draw.
+            PinkNoise expected = plug->noise;
+            expected.setGenerator([](void* g) { return static_cast<AdditiveFeedbackGenerator*>(g)->next(); },
+                                  &generator);
+            for (int k = 0; k < 40; ++k) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(plug->noise.tick()), std::bit_cast<std::uint32_t>(expected.tick()))
+                    << "seed " << seed << " tick " << k;
+            }
+        }
     }
 
     dorvant::test::RecordingHost host;
@@ -311,6 +338,18 @@ TEST_P(FastChainAgainstModel, NonFiniteAndHugeInputMatchToTheLastBit)
 {
     for (std::uint64_t seed = 101; seed <= 130; ++seed) {
         Run(seed, true);
+        if (HasFatalFailure() || HasFailure()) {
+            return;
+        }
+    }
+}
+
+// The instance's own generator, drawn ahead a chunk at a time, against one drawn call by call:
+// over many blocks, any draw made or kept wrongly shows in the outputs and the noise filters.
+TEST_P(FastChainAgainstModel, BuiltInGeneratorMatchesToTheLastBit)
+{
+    for (std::uint64_t seed = 201; seed <= 230; ++seed) {
+        Run(seed, seed % 3 == 0, true);
         if (HasFatalFailure() || HasFailure()) {
             return;
         }
