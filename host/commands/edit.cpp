@@ -20,6 +20,7 @@
 #include "Commands.h"
 #include "DemoSignal.h"
 #include "HostBundle.h"
+#include "EditorView.h"
 #include "HostError.h"
 #include "HostInstance.h"
 #include "IGraphicsViewParent.h"
@@ -133,35 +134,6 @@ private:
     std::vector<std::vector<float>> mScratch;
     std::atomic<bool> mStop{false};  // relaxed: nothing else travels with it; join orders the rest
     std::thread mThread;
-};
-
-// The editor view of an instance, closed and released at the end of its scope.
-class EditorView {
-public:
-    EditorView(const HostBundle& bundle, HostInstance& instance)
-    {
-        mGUI = bundle.EffectGUICreator(instance.Component().effectIndex)();
-        if (mGUI == nullptr) {
-            throw HostError("the bundle could not create an editor");
-        }
-        if (mGUI->Initialize(&instance.Effect()) != AAX_SUCCESS) {
-            mGUI->Release();
-            throw HostError("the bundle's editor does not take the instance");
-        }
-    }
-    ~EditorView()
-    {
-        mGUI->DeleteViewContainer();
-        mGUI->Uninitialize();
-        mGUI->Release();
-    }
-    EditorView(const EditorView&) = delete;
-    EditorView& operator=(const EditorView&) = delete;
-
-    AAX_IEffectGUI& GUI() { return *mGUI; }
-
-private:
-    AAX_IEffectGUI* mGUI = nullptr;
 };
 
 } // namespace

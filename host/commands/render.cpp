@@ -14,6 +14,7 @@
 #include "HostBundle.h"
 #include "HostError.h"
 #include "HostInstance.h"
+#include "Settings.h"
 #include "Renderer.h"
 #include "StateFile.h"
 #include "Text.h"
@@ -28,11 +29,6 @@ constexpr int kMaxBlockSize = 65536;
 constexpr int32_t kNeedleParamIndex = 11;
 constexpr const char* kDemoIn = "dorvant-demo-in.wav";
 constexpr const char* kDemoOut = "dorvant-demo-out.wav";
-
-struct Setting {
-    std::string name;
-    std::string value;
-};
 
 struct RenderArgs {
     std::vector<std::string> files;
@@ -70,12 +66,7 @@ RenderArgs ParseArgs(const std::vector<std::string>& args)
             return args[++i];
         };
         if (option == "--set") {
-            const std::string setting = takeValue();
-            const std::size_t eq = setting.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                throw HostError("--set takes NAME=VALUE (got \"" + setting + "\")", HostError::kUsage);
-            }
-            parsed.settings.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
+            parsed.settings.push_back(ParseSetting(takeValue()));
         } else if (option == "--sidechain") {
             parsed.sideChain = takeValue();
         } else if (option == "--load-state") {
@@ -99,36 +90,6 @@ RenderArgs ParseArgs(const std::vector<std::string>& args)
         throw HostError("render takes IN and OUT, or neither for the demo", HostError::kUsage);
     }
     return parsed;
-}
-
-// The value a setting asks for, checked against the parameter; throws HostError.
-double SettingValue(const HostParameter& param, const Setting& setting)
-{
-    const std::string range = NumberText(param.minValue) + " to " + NumberText(param.maxValue);
-    const auto value = ParseNumber(setting.value);
-    if (!value) {
-        throw HostError(setting.name + "=" + setting.value + ": not a number (" + param.name + " takes " +
-                        range + ")");
-    }
-    if (*value < param.minValue || *value > param.maxValue) {
-        throw HostError(setting.name + "=" + setting.value + ": out of range (" + param.name + " takes " +
-                        range + ")");
-    }
-    if (param.discrete && *value != std::floor(*value)) {
-        throw HostError(setting.name + "=" + setting.value + ": " + param.name + " takes a whole number from " +
-                        range);
-    }
-    return *value;
-}
-
-std::string ParameterNames(const HostInstance& instance)
-{
-    std::string names;
-    for (const HostParameter& p : instance.Parameters()) {
-        names += names.empty() ? "" : ", ";
-        names += "\"" + p.name + "\"";
-    }
-    return names;
 }
 
 struct Level {
@@ -235,14 +196,7 @@ int RunRender(const HostOptions& options, const std::vector<std::string>& args)
         instance.LoadState(*loadedState);
         instance.Controller().ApplyPendingRequests();
     }
-    for (const Setting& setting : parsed.settings) {
-        const HostParameter* param = instance.FindParameter(setting.name);
-        if (param == nullptr) {
-            throw HostError("unknown parameter \"" + setting.name + "\"; the parameters are " +
-                            ParameterNames(instance));
-        }
-        instance.SetValue(*param, SettingValue(*param, setting));
-    }
+    ApplySettings(instance, parsed.settings);
 
     double needle = 0.0;
     const auto afterTick = [&instance, &needle]() {

@@ -11,8 +11,10 @@
 #include "AudioFile.h"
 #include "Commands.h"
 #include "HostBundle.h"
+#include "EditorView.h"
 #include "HostError.h"
 #include "HostInstance.h"
+#include "Settings.h"
 #include "IGraphicsViewParent.h"
 #include "Renderer.h"
 #include "StateFile.h"
@@ -27,11 +29,6 @@ constexpr float kRateWithoutInput = 48000.0f;
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 2.0;
 constexpr std::size_t kEditorRecordBytes = 12;  // int32 width, int32 height, float32 scale
-
-struct Setting {
-    std::string name;
-    std::string value;
-};
 
 struct SnapshotArgs {
     std::string out;
@@ -74,12 +71,7 @@ SnapshotArgs ParseArgs(const std::vector<std::string>& args)
             }
             parsed.scale = *scale;
         } else if (option == "--set") {
-            const std::string setting = takeValue();
-            const std::size_t eq = setting.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                throw HostError("--set takes NAME=VALUE (got \"" + setting + "\")", HostError::kUsage);
-            }
-            parsed.settings.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
+            parsed.settings.push_back(ParseSetting(takeValue()));
         } else if (option == "--load-state") {
             parsed.loadState = takeValue();
         } else if (option == "--input") {
@@ -94,63 +86,6 @@ SnapshotArgs ParseArgs(const std::vector<std::string>& args)
     parsed.out = files.front();
     return parsed;
 }
-
-// The value a setting asks for, checked against the parameter; throws HostError.
-double SettingValue(const HostParameter& param, const Setting& setting)
-{
-    const std::string range = NumberText(param.minValue) + " to " + NumberText(param.maxValue);
-    const auto value = ParseNumber(setting.value);
-    if (!value) {
-        throw HostError(setting.name + "=" + setting.value + ": not a number (" + param.name + " takes " + range + ")");
-    }
-    if (*value < param.minValue || *value > param.maxValue) {
-        throw HostError(setting.name + "=" + setting.value + ": out of range (" + param.name + " takes " + range +
-                        ")");
-    }
-    if (param.discrete && *value != std::floor(*value)) {
-        throw HostError(setting.name + "=" + setting.value + ": " + param.name + " takes a whole number from " + range);
-    }
-    return *value;
-}
-
-std::string ParameterNames(const HostInstance& instance)
-{
-    std::string names;
-    for (const HostParameter& p : instance.Parameters()) {
-        names += names.empty() ? "" : ", ";
-        names += "\"" + p.name + "\"";
-    }
-    return names;
-}
-
-// The editor view of an instance, closed and released at the end of its scope.
-class EditorView {
-public:
-    EditorView(const HostBundle& bundle, HostInstance& instance)
-    {
-        mGUI = bundle.EffectGUICreator(instance.Component().effectIndex)();
-        if (mGUI == nullptr) {
-            throw HostError("the bundle could not create an editor");
-        }
-        if (mGUI->Initialize(&instance.Effect()) != AAX_SUCCESS) {
-            mGUI->Release();
-            throw HostError("the bundle's editor does not take the instance");
-        }
-    }
-    ~EditorView()
-    {
-        mGUI->DeleteViewContainer();
-        mGUI->Uninitialize();
-        mGUI->Release();
-    }
-    EditorView(const EditorView&) = delete;
-    EditorView& operator=(const EditorView&) = delete;
-
-    AAX_IEffectGUI& GUI() { return *mGUI; }
-
-private:
-    AAX_IEffectGUI* mGUI = nullptr;
-};
 
 // The saved state with the editor record's scale replaced, so that the next opening of the
 // editor applies it. Width and height are kept, or are the editor's own size at scale 1 when the
@@ -231,14 +166,7 @@ int RunSnapshot(const HostOptions& options, const std::vector<std::string>& args
         instance.LoadState(*loadedState);
         instance.Controller().ApplyPendingRequests();
     }
-    for (const Setting& setting : parsed.settings) {
-        const HostParameter* param = instance.FindParameter(setting.name);
-        if (param == nullptr) {
-            throw HostError("unknown parameter \"" + setting.name + "\"; the parameters are " +
-                            ParameterNames(instance));
-        }
-        instance.SetValue(*param, SettingValue(*param, setting));
-    }
+    ApplySettings(instance, parsed.settings);
 
     EditorView view(bundle, instance);
     if (parsed.scale) {
