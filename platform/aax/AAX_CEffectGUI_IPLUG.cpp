@@ -1,5 +1,6 @@
 #include "AAX_CEffectGUI_IPLUG.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -88,12 +89,21 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(float* width, float* height) const
     float scale = 0.0f;
     mDelegate->GetEditorState(w, h, scale);
     // Without a usable size the editor opens at its configured one.
-    if (w <= 0 || h <= 0 || !(scale > 0.0f) || !std::isfinite(scale)) {
+    if (w == 0 || h == 0 || scale == 0.0f || !std::isfinite(scale)) {
         w = mPlugin->GetConfigEditorWidth();
         h = mPlugin->GetConfigEditorHeight();
         scale = 1.0f;
     }
-    *width = static_cast<float>(w) * scale;
-    *height = static_cast<float>(h) * scale;
+    // The size the view will open at: the remembered one clamped as the editor's resize clamps it
+    // (the editor's limits, and half to twice the initial draw scale of 1).
+    if (const int maxW = mDelegate->GetMaxEditorWidth(); maxW > 0) {
+        w = std::clamp(w, mDelegate->GetMinEditorWidth(), maxW);
+    }
+    if (const int maxH = mDelegate->GetMaxEditorHeight(); maxH > 0) {
+        h = std::clamp(h, mDelegate->GetMinEditorHeight(), maxH);
+    }
+    scale = std::clamp(scale, 0.5f, 2.0f);
+    *width = static_cast<float>(static_cast<int>(static_cast<float>(w) * scale));
+    *height = static_cast<float>(static_cast<int>(static_cast<float>(h) * scale));
     return AAX_SUCCESS;
 }

@@ -239,6 +239,11 @@ TEST(EffectGUI, TheViewSizeAndTheInstanceReference)
     EXPECT_EQ(gui->GetViewSize(&w, &h), AAX_SUCCESS);
     EXPECT_EQ(w, 450.0f);
     EXPECT_EQ(h, 300.0f);
+    // A restored scale beyond the range reports the size the view really opens at.
+    plug->SetEditorSize(300, 200, 3.0f);
+    EXPECT_EQ(gui->GetViewSize(&w, &h), AAX_SUCCESS);
+    EXPECT_EQ(w, 600.0f);
+    EXPECT_EQ(h, 400.0f);
     // Empty factory and layout slots: no editor opens.
     EXPECT_EQ(gui->CreateViewContainer(nullptr), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ(gui->DeleteViewContainer(), AAX_SUCCESS);
