@@ -226,6 +226,8 @@ void IParam::GetDisplayForHost(double value, bool normalized, std::string& out) 
     if (normalized) {
         value = FromNormalized(value);
     }
+    // Shown as it would be stored: a switch half way shows the whole number it rounds to.
+    value = Constrain(value);
     FormatFixed(value, mType == kTypeDouble ? 2 : 0, out);
     out += mLabel;
 }

@@ -206,6 +206,9 @@ TEST(IParam, HostDisplayHasTwoDecimalsForDoublesAndTheLabelAttached)
     EXPECT_EQ(s, "1");
     over.GetDisplayForHost(0.0, true, s);
     EXPECT_EQ(s, "0");
+    // Half way the switch stores 1, and the host is shown what would be stored.
+    over.GetDisplayForHost(0.5, true, s);
+    EXPECT_EQ(s, "1");
     ratio.GetDisplayForHost(1.0, true, s);
     EXPECT_EQ(s, "10.00:1");
 }
