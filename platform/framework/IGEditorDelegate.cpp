@@ -75,6 +75,9 @@ void* IGEditorDelegate::OpenWindow(void* parent)
         return mGraphics->GetWindow();
     }
     igraphics::ViewParent* record = igraphics::AsViewParent(parent);
+    if (parent && !record) {
+        return nullptr;  // a parent is named only by a view-parent record; anything else opens nothing
+    }
     if (!mGraphics) {
         ScopedBackend backend(record);
         mGraphics = CreateGraphics();
@@ -89,7 +92,7 @@ void* IGEditorDelegate::OpenWindow(void* parent)
         mGraphics->Resize(mEditorWidth, mEditorHeight, scale, false);
     }
 
-    void* platformParent = record ? reinterpret_cast<void*>(static_cast<uintptr_t>(record->x11ParentWindow)) : parent;
+    void* platformParent = record ? reinterpret_cast<void*>(static_cast<uintptr_t>(record->x11ParentWindow)) : nullptr;
     // Opening runs the layout and OnUIOpen.
     void* view = mGraphics->OpenWindow(platformParent);
     if (!view) {

@@ -201,8 +201,13 @@ void IGraphicsX11::HandleEvent(void* xevent) {
       break;
     }
     case MotionNotify: {
-      // Only the latest position of a burst of motion matters.
-      while (XCheckTypedWindowEvent(mDisplay, mWindow, MotionNotify, &e)) {
+      // Only the latest position of a burst of motion matters; a button event ends the burst, so
+      // no motion after a release is taken as part of the drag.
+      while (XPending(mDisplay) > 0) {
+        XEvent next;
+        XPeekEvent(mDisplay, &next);
+        if (next.type != MotionNotify || next.xmotion.window != mWindow) break;
+        XNextEvent(mDisplay, &e);
       }
       const XMotionEvent& m = e.xmotion;
       const IMouseMod mod = ModFromState(m.state);

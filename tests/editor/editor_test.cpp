@@ -47,6 +47,20 @@ TEST_F(EditorTest, NoEditorOpensOrLaysOutUntilAsked) {
   }
 }
 
+TEST_F(EditorTest, AParentThatIsNoViewParentRecordOpensNothing) {
+  // A stale or foreign record (wrong magic, or smaller than this one) is refused, not used as a window.
+  ViewParent stale{};
+  stale.backend = kViewParentOffscreen;
+  stale.structSize = sizeof(ViewParent) - 1;
+  ViewParent foreign{};
+  foreign.magic = 0;
+  for (ViewParent* p : {&stale, &foreign}) {
+    EXPECT_EQ(plug->OpenWindow(p), nullptr);
+    EXPECT_EQ(plug->GetUI(), nullptr);
+  }
+  Open();  // a proper record still opens the editor
+}
+
 TEST_F(EditorTest, LayoutAttachesTwelveControlsInOrder) {
   IGraphics& g = Open();
   struct Row {

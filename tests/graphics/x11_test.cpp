@@ -97,6 +97,23 @@ TEST_F(X11Test, ClicksDragsAndTheWheelReachTheControls) {
   EXPECT_EQ(knob->GetValue(), 0.5 - 0.01);
 }
 
+TEST_F(X11Test, MotionAfterTheReleaseIsNoPartOfTheDrag) {
+  OpenX11();
+  const int kx = static_cast<int>(CX(knob)), ky = static_cast<int>(CY(knob));
+  MoveTo(kx, ky);
+  ASSERT_TRUE(Until([&] { return XPending(x) == 0; }));
+  IRunLoop::Main().RunOnce(0.05);
+  // All of it queued before the editor reads any: an eighth of a sweep up, the release, then on upwards.
+  Button(1, true);
+  MoveTo(kx, ky - 30);
+  Button(1, false);
+  MoveTo(kx, ky - 90);
+  XSync(x, False);  // the server has sent every one of these events before the editor reads
+  ASSERT_TRUE(Until([&] { return !window->IsCursorHidden() && !dlg.log.empty() && dlg.log.back() == "release 0"; }));
+  for (int i = 0; i < 10; ++i) IRunLoop::Main().RunOnce(0.01);
+  EXPECT_EQ(knob->GetValue(), 0.125);
+}
+
 TEST_F(X11Test, ADoubleClickOnASwitchCountsTwice) {
   OpenX11();
   MoveTo(static_cast<int>(CX(sw)), static_cast<int>(CY(sw)));
