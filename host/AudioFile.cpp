@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -134,8 +136,11 @@ void PendingFile::Write(const void* data, std::size_t bytes)
     }
 }
 
-void PendingFile::Commit()
+void PendingFile::Finish()
 {
+    if (mFd < 0) {
+        return;
+    }
     if (fsync(mFd) != 0) {
         throw HostError("cannot write " + mTarget + ": " + Errno());
     }
@@ -144,6 +149,11 @@ void PendingFile::Commit()
     if (close(fd) != 0) {
         throw HostError("cannot write " + mTarget + ": " + Errno());
     }
+}
+
+void PendingFile::Commit()
+{
+    Finish();
     if (rename(mTemp.c_str(), mTarget.c_str()) != 0) {
         throw HostError("cannot write " + mTarget + ": " + Errno());
     }
@@ -204,6 +214,41 @@ std::string FormatName(int format)
         text += sub.name;
     }
     return text;
+}
+
+namespace {
+
+// Two paths name one file: the same file where both exist, else the same normalised path.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
+        return std::filesystem::equivalent(a, b, ec);
+    }
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+} // namespace
+
+void RefuseSharedFiles(const std::vector<FileRole>& written, const std::vector<FileRole>& read)
+{
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i].path.empty()) {
+            continue;
+        }
+        for (const FileRole& r : read) {
+            if (!r.path.empty() && SameFile(written[i].path, r.path)) {
+                throw HostError(written[i].role + " " + written[i].path + " is also the " + r.role +
+                                "; choose another file", HostError::kUsage);
+            }
+        }
+        for (std::size_t j = i + 1; j < written.size(); ++j) {
+            if (!written[j].path.empty() && SameFile(written[i].path, written[j].path)) {
+                throw HostError(written[i].role + " and " + written[j].role + " are one file, " +
+                                written[i].path + "; choose two", HostError::kUsage);
+            }
+        }
+    }
 }
 
 } // namespace dorvant_host

@@ -32,7 +32,9 @@ public:
     int Descriptor() const { return mFd; }
     const std::string& Target() const { return mTarget; }
     void Write(const void* data, std::size_t bytes);  // throws HostError
-    // Flushes, closes and renames onto the target; throws HostError.
+    // Flushes to disk and closes, so that what remains for Commit is the rename; throws HostError.
+    void Finish();
+    // Finishes if that has not happened, then renames onto the target; throws HostError.
     void Commit();
 
 private:
@@ -41,6 +43,15 @@ private:
     int mFd = -1;
     bool mCommitted = false;
 };
+
+// Refuses (HostError) a file to be written that is one of the files read, or that another file to be
+// written names too: one run must never overwrite its own input or write two results into one file.
+// Each entry is a role for the message and a path; empty paths are skipped.
+struct FileRole {
+    std::string role;
+    std::string path;
+};
+void RefuseSharedFiles(const std::vector<FileRole>& written, const std::vector<FileRole>& read);
 
 // Writes audio in the given libsndfile format into a pending file (not committed). Samples
 // outside ±1 are clipped in integer encodings. Throws HostError.

@@ -141,6 +141,8 @@ private:
 int RunEdit(const HostOptions& options, const std::vector<std::string>& args)
 {
     const EditArgs parsed = ParseArgs(args);
+    const std::string none;
+    RefuseSharedFiles({{"--save-state file", parsed.saveState.value_or(none)}}, {{"input", parsed.input.value_or(none)}});
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
         throw HostError("edit opens a window on an X display, and DISPLAY is not set");

@@ -140,6 +140,11 @@ int RunRender(const HostOptions& options, const std::vector<std::string>& args)
     const bool demo = parsed.files.empty();
     const std::string inPath = demo ? kDemoIn : parsed.files[0];
     const std::string outPath = demo ? kDemoOut : parsed.files[1];
+    const std::string none;
+    RefuseSharedFiles({{"output", outPath}, {"--save-state file", parsed.saveState.value_or(none)}},
+                      {{"input", inPath},
+                       {"side-chain", parsed.sideChain.value_or(none)},
+                       {"--load-state file", parsed.loadState.value_or(none)}});
 
     AudioData input;
     if (demo) {
@@ -212,6 +217,11 @@ int RunRender(const HostOptions& options, const std::vector<std::string>& args)
     if (stateFile) {
         const std::vector<char> bytes = EncodeState(instance.SaveState());
         stateFile->Write(bytes.data(), bytes.size());
+    }
+    // Both complete on disk before either replaces its target.
+    outFile.Finish();
+    if (stateFile) {
+        stateFile->Finish();
     }
     outFile.Commit();
     if (stateFile) {

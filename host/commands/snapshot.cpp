@@ -138,6 +138,9 @@ int32_t WriteToSink(void* closure, const unsigned char* data, uint32_t length)
 int RunSnapshot(const HostOptions& options, const std::vector<std::string>& args)
 {
     const SnapshotArgs parsed = ParseArgs(args);
+    const std::string none;
+    RefuseSharedFiles({{"output", parsed.out}},
+                      {{"--input file", parsed.input.value_or(none)}, {"--load-state file", parsed.loadState.value_or(none)}});
 
     std::optional<AudioData> input;
     if (parsed.input) {

@@ -252,6 +252,11 @@ TEST_F(HostTest, BadInputFailsClearlyAndLeavesOutAlone)
         {{"render", in}, "render takes IN and OUT"},
         {{"render", in, out, "--louder"}, "does not know the option --louder"},
         {{"frobnicate"}, "unknown command \"frobnicate\""},
+        // One run never overwrites what it reads, nor writes two results into one file.
+        {{"render", out, out}, "output " + out + " is also the input"},
+        {{"render", in, out, "--load-state", out}, "is also the --load-state file"},
+        {{"render", in, out, "--save-state", out}, "output and --save-state file are one file"},
+        {{"render", in, P("sub/../out.wav"), "--sidechain", out}, "is also the side-chain"},
     };
     for (const Case& c : cases) {
         WriteBytes(out, existing);
