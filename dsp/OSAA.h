@@ -101,6 +101,23 @@ public:
         return acc - offset;
     }
 
+    // The state a run of at least one call leaves: newestFirst[j] (j below 129) the value that
+    // call stored j calls back, input plus offset; lastOffset the offset of the last call. Lets a
+    // block of calls computed elsewhere hand its state over without replaying them.
+    void restore(const double* newestFirst, double lastOffset) noexcept
+    {
+        for (std::size_t j = 0; j < length; ++j) {
+            const double v = newestFirst[j];
+            delayLine.forward[j] = v;
+            delayLine.forward[j + length] = v;
+            delayLine.reversed[2 * length - 1 - j] = v;
+            delayLine.reversed[length - 1 - j] = v;
+        }
+        delayLine.head = 0;
+        offset = lastOffset;
+        coefficients.loaded = true;
+    }
+
     // History and taps to zero; the offset keeps its sign, so the alternation continues.
     void clear() noexcept
     {

@@ -357,14 +357,26 @@ template <bool kAhead>
     plug.meterInput = meterInput;
 }
 
+// Hands the filter the state its calls for the P frames leave: newest first, the second call's
+// value of the last frame, then its first call's, and so on back. The 129 values reach 65 frames
+// back, one of them (at index -1) from the history before the chunk.
+inline void Restore(OSAA& f, const double* first, const double* second, int P, double lastOffset)
+{
+    double newestFirst[OSAA::length];
+    for (int m = 0; m < 64; ++m) {
+        newestFirst[2 * m] = second[P - 1 - m];
+        newestFirst[2 * m + 1] = first[P - 1 - m];
+    }
+    newestFirst[128] = second[P - 65];
+    f.restore(newestFirst, lastOffset);
+}
+
 // Pass 3 for one channel: the two filters over the chunk's P oversampled frames. The filters' own
-// state is read at the start; at the end the calls of the last 65 frames are replayed on them,
-// which gives each the state the per-sample chain leaves (130 calls refill the whole 129-value
-// history, and the offset, flipped twice per frame, ends where it started). Their outputs are
-// unused, so the optimiser keeps only the stores of those calls.
+// state is read at the start and written back at the end, as the per-sample calls leave it (the
+// offset, flipped twice per frame, ends where it started).
 template <class V, int Groups>
-[[gnu::always_inline]] inline void FilterChannel(FastChain& s, int ch, const double* x, OSAA& up, OSAA& down,
-                                                 int P)
+[[gnu::always_inline]] inline void FilterChannel(FastChain& s, int ch, const double* x, const double* gains,
+                                                 OSAA& up, OSAA& down, int P)
 {
     double* upFirst = s.upFirst[ch];
     double* upSecond = s.upSecond[ch];
@@ -422,13 +434,22 @@ template <class V, int Groups>
 
     double* df = downFirst + kHistory;
     double* ds = downSecond + kHistory;
-    for (int p = 0; p < P; ++p) {
-        const double g = s.gain[s.osFrame[p]];
-        // Doubled to make up for the stuffed zero sub-sample.
-        w1[p] = (g * outFirst[p]) * 2.0;
-        w2[p] = (g * outSecond[p]) * 2.0;
-        df[p] = w1[p] + downO1;
-        ds[p] = w2[p] + downO2;
+    {
+        // Distinct arrays: the loop vectorises.
+        double* __restrict v1 = w1;
+        double* __restrict v2 = w2;
+        double* __restrict f = df;
+        double* __restrict t = ds;
+        const double* __restrict o1 = outFirst;
+        const double* __restrict o2 = outSecond;
+        for (int p = 0; p < P; ++p) {
+            const double g = gains[p];
+            // Doubled to make up for the stuffed zero sub-sample.
+            v1[p] = (g * o1[p]) * 2.0;
+            v2[p] = (g * o2[p]) * 2.0;
+            f[p] = v1[p] + downO1;
+            t[p] = v2[p] + downO2;
+        }
     }
     // Only the first call's output of the downsampling filter is used.
     hb::OddTapChain<V, Groups>(ds - 1, df - 32, downO1, y, P);
@@ -436,38 +457,73 @@ template <class V, int Groups>
         hb::RepairUnsafe(df, y, P, [&](int p) { return hb::FullSumFirst(df, ds, p, downO1); });
     }
 
-    for (int p = std::max(0, P - 65); p < P; ++p) {
-        up.process(x[p]);
-        up.process(0.0);
-        down.process(w1[p]);
-        down.process(w2[p]);
-    }
+    Restore(up, uf, us, P, upO2);
+    Restore(down, df, ds, P, downO2);
 }
 
 template <class V, int Groups>
-[[gnu::always_inline]] inline void FilterFrames(DORVANT& plug, const double* xL, const double* xR, int P)
+[[gnu::always_inline]] inline void FilterFrames(DORVANT& plug, const double* xL, const double* xR,
+                                                const double* gains, int P)
 {
-    FilterChannel<V, Groups>(plug.fastChain, 0, xL, plug.upsampleFilterL, plug.downsampleFilterL, P);
-    FilterChannel<V, Groups>(plug.fastChain, 1, xR, plug.upsampleFilterR, plug.downsampleFilterR, P);
+    FilterChannel<V, Groups>(plug.fastChain, 0, xL, gains, plug.upsampleFilterL, plug.downsampleFilterL, P);
+    FilterChannel<V, Groups>(plug.fastChain, 1, xR, gains, plug.upsampleFilterR, plug.downsampleFilterR, P);
 }
 
 typedef double Lanes2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
 
 // x86-64 baseline: two lanes.
-void FilterFramesBaseline(DORVANT& plug, const double* xL, const double* xR, int P)
+void FilterFramesBaseline(DORVANT& plug, const double* xL, const double* xR, const double* gains, int P)
 {
-    FilterFrames<Lanes2, 4>(plug, xL, xR, P);
+    FilterFrames<Lanes2, 4>(plug, xL, xR, gains, P);
 }
 
 // Chosen at run time on processors with AVX2; plain adds and multiplies, no fused multiply-add.
-[[gnu::target("avx2")]] void FilterFramesAvx2(DORVANT& plug, const double* xL, const double* xR, int P)
+[[gnu::target("avx2")]] void FilterFramesAvx2(DORVANT& plug, const double* xL, const double* xR,
+                                              const double* gains, int P)
 {
-    FilterFrames<Lanes4, 4>(plug, xL, xR, P);
+    FilterFrames<Lanes4, 4>(plug, xL, xR, gains, P);
 }
 
-// Pass 3: the oversampled frames' filters and dry delays.
-bool Oversample(DORVANT& plug, int n, bool wide)
+typedef double Lanes8 __attribute__((vector_size(64)));
+
+// Chosen at run time on processors with AVX-512F; plain adds and multiplies as well.
+[[gnu::target("avx512f")]] void FilterFramesAvx512(DORVANT& plug, const double* xL, const double* xR,
+                                                   const double* gains, int P)
+{
+    FilterFrames<Lanes8, 6>(plug, xL, xR, gains, P);
+}
+
+// maxiDelayline::dl(x[p], kDryDelay) for p in [0, P), in place, in runs between the wraps of its
+// position. P is at least 1.
+void DelayAll(maxiDelayline& d, double* x, int P)
+{
+    static_assert(kDryDelay <= maxiDelayline::capacity);
+    const double gain = static_cast<double>(d.gain);
+    int position = d.position;
+    double last = d.lastOutput;
+    for (int p = 0; p < P;) {
+        if (position >= kDryDelay || position < 0) {
+            position = 0;
+        }
+        const int run = std::min(P - p, kDryDelay - position);
+        double* __restrict h = d.history + position;
+        double* __restrict y = x + p;
+        for (int k = 0; k < run; ++k) {
+            const double out = h[k];
+            h[k] = y[k] * gain;
+            y[k] = out;
+        }
+        last = y[run - 1];
+        position += run;
+        p += run;
+    }
+    d.position = position;
+    d.lastOutput = last;
+}
+
+// Pass 3: the oversampled frames' filters and dry delays. Returns the number of those frames.
+int Oversample(DORVANT& plug, int n, FastChain::Vectors vectors)
 {
     FastChain& s = plug.fastChain;
     int P = 0;
@@ -477,38 +533,67 @@ bool Oversample(DORVANT& plug, int n, bool wide)
         }
     }
     if (P == 0) {
-        return false;
+        return 0;
     }
     // The inputs of the oversampled frames, gathered (the dry arrays serve until the delays run).
     double* xL = s.dry[0];
     double* xR = s.dry[1];
-    for (int p = 0; p < P; ++p) {
-        xL[p] = s.left[s.osFrame[p]];
-        xR[p] = s.right[s.osFrame[p]];
-    }
-    if (wide) {
-        FilterFramesAvx2(plug, xL, xR, P);
+    const double* gains = s.gain;
+    if (P == n) {
+        std::copy_n(s.left, n, xL);
+        std::copy_n(s.right, n, xR);
     } else {
-        FilterFramesBaseline(plug, xL, xR, P);
+        for (int p = 0; p < P; ++p) {
+            xL[p] = s.left[s.osFrame[p]];
+            xR[p] = s.right[s.osFrame[p]];
+            s.osGain[p] = s.gain[s.osFrame[p]];
+        }
+        gains = s.osGain;
+    }
+    switch (vectors) {
+    case FastChain::Vectors::avx512: FilterFramesAvx512(plug, xL, xR, gains, P); break;
+    case FastChain::Vectors::avx2: FilterFramesAvx2(plug, xL, xR, gains, P); break;
+    default: FilterFramesBaseline(plug, xL, xR, gains, P); break;
     }
     plug.osWorkL = s.downIn[0][1][P - 1];
     plug.osWorkR = s.downIn[1][1][P - 1];
     plug.osOutL = s.osOut[0][P - 1];
     plug.osOutR = s.osOut[1][P - 1];
-    for (int p = 0; p < P; ++p) {
-        xL[p] = plug.dryDelayL.dl(xL[p], kDryDelay);
-        xR[p] = plug.dryDelayR.dl(xR[p], kDryDelay);
-    }
-    return true;
+    DelayAll(plug.dryDelayL, xL, P);
+    DelayAll(plug.dryDelayR, xR, P);
+    return P;
 }
 
 // Pass 3, last: the gain stage's result, the mix and the outputs of the oversampled frames.
-void OversampledOutputs(DORVANT& plug, double** outputs, int start, int n)
+void OversampledOutputs(DORVANT& plug, double** outputs, int start, int n, int P)
 {
     const FastChain& s = plug.fastChain;
     double* out0 = outputs[0] + start;
     double* out1 = outputs[1] + start;
     double wetL = 0.0, wetR = 0.0, outL = 0.0, outR = 0.0;
+    if (P == n) {
+        // Every frame oversampled: one pass without gaps, which vectorises.
+        for (int i = 0; i < n; ++i) {
+            const double makeup = s.makeup[i];
+            const double m = s.mix[i];
+            const double yL = (1.0 - m) * s.dry[0][i] + m * (makeup * s.osOut[0][i]);
+            const double yR = (1.0 - m) * s.dry[1][i] + m * (makeup * s.osOut[1][i]);
+            const bool passes = s.bypass[i] == 0;
+            out0[i] = passes ? yL : s.left[i];
+            out1[i] = passes ? yR : s.right[i];
+        }
+        const double makeup = s.makeup[n - 1];
+        const double m = s.mix[n - 1];
+        wetL = makeup * s.osOut[0][n - 1];
+        wetR = makeup * s.osOut[1][n - 1];
+        plug.wetL = wetL;
+        plug.wetR = wetR;
+        plug.dryL = s.dry[0][n - 1];
+        plug.dryR = s.dry[1][n - 1];
+        plug.outL = (1.0 - m) * s.dry[0][n - 1] + m * wetL;
+        plug.outR = (1.0 - m) * s.dry[1][n - 1] + m * wetR;
+        return;
+    }
     int p = 0;
     for (int i = 0; i < n; ++i) {
         if (s.oversample[i] != 2) {
@@ -538,9 +623,13 @@ void OversampledOutputs(DORVANT& plug, double** outputs, int start, int n)
 
 } // namespace
 
-bool dorvant::FastChain::CpuHasAvx2() noexcept
+bool dorvant::FastChain::Supports(Vectors v) noexcept
 {
-    return __builtin_cpu_supports("avx2");
+    switch (v) {
+    case Vectors::avx512: return __builtin_cpu_supports("avx512f");
+    case Vectors::avx2: return __builtin_cpu_supports("avx2");
+    default: return true;
+    }
 }
 
 void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
@@ -564,15 +653,15 @@ void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
     }
 
     const double sampleRate = GetSampleRate();
-    const bool wide = fastChain.wideVectors;
+    const FastChain::Vectors vectors = fastChain.vectors;
     for (int start = 0; start < nFrames; start += FastChain::kChunk) {
         const int n = std::min(FastChain::kChunk, nFrames - start);
         // A draw function of a test's own may do anything, so it is called at its place in the chain.
         const Refreshed refreshed = noise.usesBuiltInGenerator() ? ReadAndRefresh<true>(*this, inputs, start, n)
                                                             : ReadAndRefresh<false>(*this, inputs, start, n);
         Follow(*this, refreshed, outputs, start, n, sampleRate);
-        if (Oversample(*this, n, wide)) {
-            OversampledOutputs(*this, outputs, start, n);
+        if (const int P = Oversample(*this, n, vectors); P > 0) {
+            OversampledOutputs(*this, outputs, start, n, P);
         }
     }
 

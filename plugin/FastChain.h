@@ -11,14 +11,17 @@ namespace dorvant {
 // another part of the plug-in reads: after every chunk the units and work values of DORVANT hold
 // exactly what the per-sample chain leaves in them.
 struct FastChain {
-    static constexpr int kChunk = 256;  // frames per chunk
+    static constexpr int kChunk = 512;  // frames per chunk
     // Half-band history per polyphase stream: the 129-tap window spans 64 earlier frames.
     static constexpr int kHistory = 64;
     static constexpr int kStream = kHistory + kChunk;
 
-    // Real-time thread, read once per block: the AVX2 filter path may run. Set at construction
-    // from the processor and the system; a test clears it to force the x86-64 baseline path.
-    bool wideVectors = CpuHasAvx2();
+    // The widest vectors the half-band filters may use: two doubles (the x86-64 baseline), four
+    // (AVX2) or eight (AVX-512F). Read once per block on the real-time thread. Set at
+    // construction from the processor and the system; tests and benchmarks lower it to run the
+    // narrower paths.
+    enum class Vectors { baseline, avx2, avx512 };
+    Vectors vectors = Widest();
 
     // The attack and release coefficients of the last parameter values and compressor rate,
     // keyed on their bit patterns, so a cached value is the one pow would give.
@@ -65,6 +68,7 @@ struct FastChain {
     // the stuffed zero), each value the filter's stored input (sample plus offset). Index
     // kHistory + p is oversampled frame p; the kHistory values before it come from the filter.
     int osFrame[kChunk];
+    double osGain[kChunk];  // their gains, gathered when not every frame of the chunk is oversampled
     double upFirst[2][kStream];
     double upSecond[2][kStream];
     double downFirst[2][kStream];
@@ -75,8 +79,13 @@ struct FastChain {
     double osOut[2][kChunk];        // the downsampling filter's first output
     double dry[2][kChunk];          // the oversampled frames' inputs, then their delayed dry samples
 
-    // Any thread: the processor has AVX2 and the system keeps its registers.
-    static bool CpuHasAvx2() noexcept;
+    // Any thread: the processor has the instructions of v and the system keeps their registers.
+    static bool Supports(Vectors v) noexcept;
+    static Vectors Widest() noexcept
+    {
+        return Supports(Vectors::avx512) ? Vectors::avx512 : Supports(Vectors::avx2) ? Vectors::avx2
+                                                                                     : Vectors::baseline;
+    }
 };
 
 } // namespace dorvant

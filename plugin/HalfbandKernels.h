@@ -40,6 +40,10 @@ template <>
 struct IntLanes<32> {
     typedef long long type __attribute__((vector_size(32)));
 };
+template <>
+struct IntLanes<64> {
+    typedef long long type __attribute__((vector_size(64)));
+};
 
 // True when every one of v[0 .. count) is Safe: the magnitude's bit pattern, read as an integer,
 // orders the finite values, the infinities and the NaNs.

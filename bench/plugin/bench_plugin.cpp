@@ -80,7 +80,7 @@ void PluginCase(benchmark::State& state, bool baseline)
     SetParam(*plug, kThreshold, 0.0);
     SetParam(*plug, kOversample, state.range(0) != 0 ? 1.0 : 0.0);
     if (baseline) {
-        plug->fastChain.wideVectors = false;
+        plug->fastChain.vectors = dorvant::FastChain::Vectors::baseline;
     }
     Signal signal;
     Run(

@@ -193,6 +193,43 @@ TEST(OSAA, ClearKeepsTheOffsetAndOtherwiseActsNew)
     }
 }
 
+TEST(OSAA, RestoredStateActsAsTheCallsThatLeftIt)
+{
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    // Calls on the source, and calls on the target before the restore (its ring position and
+    // offset sign must not matter).
+    const int cases[][2] = {{1, 0}, {2, 5}, {64, 1}, {129, 130}, {200, 77}, {301, 128}};
+    for (const auto& c : cases) {
+        OSAA source;
+        for (int n = 0; n < c[0]; ++n) {
+            source.process(uniform(rng));
+        }
+        OSAA target;
+        for (int n = 0; n < c[1]; ++n) {
+            target.process(uniform(rng));
+        }
+        double newestFirst[OSAA::length];
+        for (std::size_t j = 0; j < OSAA::length; ++j) {
+            newestFirst[j] = source.delayLine[j];
+        }
+        target.restore(newestFirst, source.offset);
+
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(target.offset), std::bit_cast<std::uint64_t>(source.offset));
+        for (std::size_t j = 0; j < OSAA::length; ++j) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(target.delayLine[j]), std::bit_cast<std::uint64_t>(newestFirst[j]))
+                << c[0] << " calls, index " << j;
+        }
+        for (std::size_t k = 0; k < OSAA::storedTaps; ++k) {
+            ASSERT_EQ(target.coefficients[k], source.coefficients[k]) << k;
+        }
+        for (int n = 0; n < 300; ++n) {
+            const double x = uniform(rng);
+            ASSERT_TRUE(sameValue(target.process(x), source.process(x))) << c[0] << " calls, then call " << n;
+        }
+    }
+}
+
 TEST(OSAA, MatchesTheMovingArrayFormBitForBit)
 {
     OSAA fast;

@@ -120,15 +120,14 @@ struct Scenario {
     }
 };
 
-class FastChainAgainstModel : public ::testing::TestWithParam<bool> {
-protected:
-    // True: the baseline path is forced; false: the path the processor allows.
-    bool Baseline() const { return GetParam(); }
+using Vectors = dorvant::FastChain::Vectors;
 
+class FastChainAgainstModel : public ::testing::TestWithParam<Vectors> {
+protected:
     void SetUp() override
     {
-        if (!Baseline() && !dorvant::FastChain::CpuHasAvx2()) {
-            GTEST_SKIP() << "no AVX2 on this processor: the baseline case covers the only path";
+        if (!dorvant::FastChain::Supports(GetParam())) {
+            GTEST_SKIP() << "the processor lacks these vector instructions";
         }
     }
 
@@ -137,7 +136,7 @@ protected:
         auto plug = NewInstance();
         plug->SetHost(&host);
         plug->EffectInit(sampleRate);
-        plug->fastChain.wideVectors = !Baseline() && dorvant::FastChain::CpuHasAvx2();
+        plug->fastChain.vectors = GetParam();
         return plug;
     }
 
@@ -432,9 +431,16 @@ TEST_P(FastChainAgainstModel, MidBlockSwitchesMatchTheModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FastChainAgainstModel, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Baseline" : "Wide");
-                         });
+std::string PathName(const ::testing::TestParamInfo<Vectors>& info)
+{
+    switch (info.param) {
+    case Vectors::avx512: return "Avx512";
+    case Vectors::avx2: return "Avx2";
+    default: return "Baseline";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FastChainAgainstModel,
+                         ::testing::Values(Vectors::baseline, Vectors::avx2, Vectors::avx512), PathName);
 
 } // namespace
