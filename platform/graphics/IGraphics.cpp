@@ -278,13 +278,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
     // No control of this toolkit fills the menu, so there is never one to show.
     return;
   }
-  const int paramIdx = control->GetParamIdx();
-  if (paramIdx != kNoParameter) {
-    if (mDelegate.HostHandlesParameterMouseDown(paramIdx, mod.ModifierBits())) return;
-    mDelegate.BeginInformHostOfParamChangeFromUI(paramIdx);
-    mTouchedParam = paramIdx;
-  }
-  mMouseCapture = control;
+  if (!CapturePress(*control, mod)) return;
   control->OnMouseDown(x, y, mod);
 }
 
@@ -296,14 +290,19 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
     OnMouseDown(x, y, mod);
     return;
   }
-  const int paramIdx = control->GetParamIdx();
+  if (!CapturePress(*control, mod)) return;
+  control->OnMouseDblClick(x, y, mod);
+}
+
+bool IGraphics::CapturePress(IControl& control, const IMouseMod& mod) {
+  const int paramIdx = control.GetParamIdx();
   if (paramIdx != kNoParameter) {
-    if (mDelegate.HostHandlesParameterMouseDown(paramIdx, mod.ModifierBits())) return;
+    if (mDelegate.HostHandlesParameterMouseDown(paramIdx, mod.ModifierBits())) return false;
     mDelegate.BeginInformHostOfParamChangeFromUI(paramIdx);
     mTouchedParam = paramIdx;
   }
-  mMouseCapture = control;
-  control->OnMouseDblClick(x, y, mod);
+  mMouseCapture = &control;
+  return true;
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {

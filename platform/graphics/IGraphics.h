@@ -214,6 +214,9 @@ class IGraphics {
   const APIFont* FindFont(const std::string& fontID) const;
   void ForEachDrawable(const std::function<void(IControl&)>& fn) const;
   void ReleaseCapture();
+  // A press on a bound control is offered to the host first; unless the host takes it, the edit
+  // begins (touch) and the control holds the mouse. False when the host took the press.
+  bool CapturePress(IControl& control, const IMouseMod& mod);
 
   IGEditorDelegate& mDelegate;
   int mWidth, mHeight, mFPS;
