@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AAX_IEffectGUI.h"
+#include "Arguments.h"
 #include "AudioFile.h"
 #include "Commands.h"
 #include "DemoSignal.h"
@@ -43,19 +44,13 @@ EditArgs ParseArgs(const std::vector<std::string>& args)
 {
     EditArgs parsed;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--save-state") {
-            if (i + 1 >= args.size()) {
-                throw HostError("--save-state needs a value", HostError::kUsage);
-            }
-            parsed.saveState = args[++i];
-        } else if (arg.rfind("--save-state=", 0) == 0) {
-            parsed.saveState = arg.substr(13);
-        } else if (arg.rfind("--", 0) == 0) {
-            throw HostError("edit does not know the option " + arg, HostError::kUsage);
+    for (Arguments a(args); a.Next();) {
+        if (!a.IsOption()) {
+            files.push_back(a.Word());
+        } else if (a.Word() == "--save-state") {
+            parsed.saveState = a.Value();
         } else {
-            files.push_back(arg);
+            throw HostError("edit does not know the option " + a.Word(), HostError::kUsage);
         }
     }
     if (files.size() > 1) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "AudioFile.h"
 #include "Commands.h"
 #include "DemoSignal.h"
@@ -42,39 +43,22 @@ struct RenderArgs {
 RenderArgs ParseArgs(const std::vector<std::string>& args)
 {
     RenderArgs parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string option = arg;
-        std::optional<std::string> value;
-        if (arg.rfind("--", 0) == 0) {
-            const std::size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                option = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-            }
-        } else {
-            parsed.files.push_back(arg);
+    for (Arguments a(args); a.Next();) {
+        if (!a.IsOption()) {
+            parsed.files.push_back(a.Word());
             continue;
         }
-        const auto takeValue = [&]() -> std::string {
-            if (value) {
-                return *value;
-            }
-            if (i + 1 >= args.size()) {
-                throw HostError(option + " needs a value", HostError::kUsage);
-            }
-            return args[++i];
-        };
+        const std::string& option = a.Word();
         if (option == "--set") {
-            parsed.settings.push_back(ParseSetting(takeValue()));
+            parsed.settings.push_back(ParseSetting(a.Value()));
         } else if (option == "--sidechain") {
-            parsed.sideChain = takeValue();
+            parsed.sideChain = a.Value();
         } else if (option == "--load-state") {
-            parsed.loadState = takeValue();
+            parsed.loadState = a.Value();
         } else if (option == "--save-state") {
-            parsed.saveState = takeValue();
+            parsed.saveState = a.Value();
         } else if (option == "--block-size") {
-            const std::string text = takeValue();
+            const std::string text = a.Value();
             const auto n = ParseInteger(text);
             if (!n || *n < 1 || *n > kMaxBlockSize) {
                 throw HostError("--block-size takes a whole number from 1 to " + std::to_string(kMaxBlockSize) +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AAX_IEffectGUI.h"
+#include "Arguments.h"
 #include "AudioFile.h"
 #include "Commands.h"
 #include "HostBundle.h"
@@ -42,40 +43,25 @@ SnapshotArgs ParseArgs(const std::vector<std::string>& args)
 {
     SnapshotArgs parsed;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            files.push_back(arg);
+    for (Arguments a(args); a.Next();) {
+        if (!a.IsOption()) {
+            files.push_back(a.Word());
             continue;
         }
-        std::string option = arg;
-        std::optional<std::string> value;
-        if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-            option = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        const auto takeValue = [&]() -> std::string {
-            if (value) {
-                return *value;
-            }
-            if (i + 1 >= args.size()) {
-                throw HostError(option + " needs a value", HostError::kUsage);
-            }
-            return args[++i];
-        };
+        const std::string& option = a.Word();
         if (option == "--scale") {
-            const std::string text = takeValue();
+            const std::string text = a.Value();
             const auto scale = ParseNumber(text);
             if (!scale || *scale < kMinScale || *scale > kMaxScale) {
                 throw HostError("--scale takes a number from 0.5 to 2 (got \"" + text + "\")", HostError::kUsage);
             }
             parsed.scale = *scale;
         } else if (option == "--set") {
-            parsed.settings.push_back(ParseSetting(takeValue()));
+            parsed.settings.push_back(ParseSetting(a.Value()));
         } else if (option == "--load-state") {
-            parsed.loadState = takeValue();
+            parsed.loadState = a.Value();
         } else if (option == "--input") {
-            parsed.input = takeValue();
+            parsed.input = a.Value();
         } else {
             throw HostError("snapshot does not know the option " + option, HostError::kUsage);
         }
