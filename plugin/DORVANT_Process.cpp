@@ -92,33 +92,73 @@ struct Refreshed {
     }
 }
 
-// Makes every draw the chunk can take, as floats, from the built-in generator.
+// Makes every draw the chunk can take, as floats, from the built-in generator. The generator's
+// words follow w[n] = w[n - 31] + w[n - 3] (modulo 2^32); unrolled, w[n] = w[n - 31] + w[n - 34] +
+// w[n - 37] + w[n - 40] + w[n - 12], and sums modulo 2^32 may be grouped at will. So twelve words
+// form at once from the twelve before them, held in registers, and older words long since stored.
 void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
 {
-    noise.builtInGenerator().peekAhead(s.drawWords, count);
-    // Every draw is below 2^31, so the signed conversion rounds it as the unsigned one does.
-    for (int j = 0; j < count; ++j) {
-        s.draws[j] = static_cast<float>(static_cast<std::int32_t>(s.drawWords[FastChain::kLag + j] >> 1));
+    constexpr int kLag = FastChain::kLag;
+    std::uint32_t* w = s.drawWords;  // w[kLag + j] is the word behind draw j
+    noise.builtInGenerator().peekAhead(w, 0);
+    float* out = s.draws;
+    const int direct = std::min(count, 12);
+    for (int j = 0; j < direct; ++j) {
+        w[kLag + j] = w[j] + w[j + kLag - 3];
     }
+    int j = direct;
+    if (count >= 24) {
+        const auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k)); };
+        __m128i p0 = load(kLag);
+        __m128i p1 = load(kLag + 4);
+        __m128i p2 = load(kLag + 8);
+        for (; j + 12 <= count; j += 12) {
+            const auto older = [&](int q) {
+                return _mm_add_epi32(_mm_add_epi32(load(q), load(q - 3)), _mm_add_epi32(load(q - 6), load(q - 9)));
+            };
+            p0 = _mm_add_epi32(older(j), p0);
+            p1 = _mm_add_epi32(older(j + 4), p1);
+            p2 = _mm_add_epi32(older(j + 8), p2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + kLag + j), p0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + kLag + j + 4), p1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + kLag + j + 8), p2);
+        }
+    }
+    for (; j < count; ++j) {
+        w[kLag + j] = w[j] + w[j + kLag - 3];
+    }
+    // Every draw is below 2^31, so the signed conversion rounds it as the unsigned one does.
+    for (int k = 0; k < count; ++k) {
+        out[k] = static_cast<float>(static_cast<std::int32_t>(w[kLag + k] >> 1));
+    }
+    out[count] = 0.0f;  // read by the last tick's spare lane
 }
 
-// PinkNoise::tick on draws made ahead.
+// PinkNoise::tick on draws made ahead. The three filters run side by side in the lanes of one
+// vector (the fourth lane has pole and weight 0 and only follows the draws), each lane rounding
+// exactly as the scalar steps do; the mix then adds the products in the scalar order.
 struct BufferedNoise {
-    float b0, b1, b2;
+    __m128 b;  // b0, b1, b2, spare
     const float* next;
 
     float tick() noexcept
     {
-        const float r1 = next[0];
-        b0 = ((b0 - r1) * 0.319f) + r1;
-        const float r2 = next[1];
-        b1 = ((b1 - r2) * 0.7756f) + r2;
-        const float r3 = next[2];
-        b2 = ((b2 - r3) * 0.9613f) + r3;
+        const __m128 poles = _mm_setr_ps(0.319f, 0.7756f, 0.9613f, 0.0f);
+        const __m128 weights = _mm_setr_ps(0.02109238f, 0.07113478f, 0.6887356f, 0.0f);
+        // r1, r2, r3 and, in the spare lane, the next tick's r1 (the draws hold one float more).
+        const __m128 r = _mm_loadu_ps(next);
         next += 3;
-        const float s = (b1 * 0.07113478f) + (b0 * 0.02109238f);
-        const float t = (b2 * 0.6887356f) + s;
-        return (t * 0x1p-30f) - PinkNoise::offset;
+        b = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(b, r), poles), r);
+        const __m128 m = _mm_mul_ps(b, weights);
+        const __m128 s = _mm_add_ss(_mm_shuffle_ps(m, m, 1), m);  // (b1 * w1) + (b0 * w0)
+        const __m128 t = _mm_add_ss(_mm_movehl_ps(m, m), s);      // (b2 * w2) + s
+        return _mm_cvtss_f32(_mm_sub_ss(_mm_mul_ss(t, _mm_set_ss(0x1p-30f)), _mm_set_ss(PinkNoise::offset)));
+    }
+    float lane(int k) const noexcept
+    {
+        alignas(16) float v[4];
+        _mm_store_ps(v, b);
+        return v[k];
     }
 };
 
@@ -128,10 +168,125 @@ inline double Select(__m128d mask, double a, double b)
     return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
 }
 
+// Where pass 1 takes the per-frame parameter values from: the cached values themselves, read at
+// their places in the chain (Live), or the chunk's values read ahead by ReadAhead (Recorded).
+struct LiveReads {
+    DORVANT& plug;
+    int mode(int) const { return plug.sidechainMode.load(kRelaxed); }
+    double attackMs(int) const { return plug.attackMs.load(kRelaxed); }
+    double releaseMs(int) const { return plug.releaseMs.load(kRelaxed); }
+    double ratio(int) const { return plug.ratio.load(kRelaxed); }
+    void rest(FastChain& s, int i) const
+    {
+        s.makeup[i] = plug.makeupGain.load(kRelaxed);
+        s.oversample[i] = plug.oversampleFactor.load(kRelaxed);
+        s.mix[i] = plug.mix.load(kRelaxed);
+        s.bypass[i] = plug.bypass.load(kRelaxed);
+    }
+};
+
+struct RecordedReads {
+    const FastChain& s;
+    int mode(int i) const { return s.mode[i]; }
+    double attackMs(int i) const { return s.attackMs[i]; }
+    double releaseMs(int i) const { return s.releaseMs[i]; }
+    double ratio(int i) const { return s.ratio[i]; }
+    void rest(FastChain&, int) const {}  // ReadAhead stored them
+};
+
+// The chunk's per-frame reads, ahead of the work (one read per frame of each value, in the
+// chain's order within the frame), and the inputs. Returns true when the chunk is steady: every
+// frame takes the same pair and the same attack, release and ratio, each the one the gain
+// computer already runs with, so pass 1 may hold them in registers.
+bool ReadAhead(DORVANT& plug, double** inputs, int start, int n, double rate)
+{
+    FastChain& s = plug.fastChain;
+    const double* in0 = inputs[0] + start;
+    const double* in1 = inputs[1] + start;
+    const compressor& comp = plug.comp;
+    const std::uint64_t attackBits = s.attack.msBits;
+    const std::uint64_t releaseBits = s.release.msBits;
+    const std::uint64_t ratioBits = Bits(comp.ratio);
+    const int mode0 = plug.sidechainMode.load(kRelaxed);
+    std::uint64_t changed = 0;
+    int modes = 0;
+    for (int i = 0; i < n; ++i) {
+        s.left[i] = in0[i];
+        s.right[i] = in1[i];
+        // The first frame's mode was read above.
+        const int mode = i == 0 ? mode0 : plug.sidechainMode.load(kRelaxed);
+        s.mode[i] = mode;
+        modes |= mode ^ mode0;
+        const double attackMs = plug.attackMs.load(kRelaxed);
+        const double releaseMs = plug.releaseMs.load(kRelaxed);
+        const double ratio = plug.ratio.load(kRelaxed);
+        s.attackMs[i] = attackMs;
+        s.releaseMs[i] = releaseMs;
+        s.ratio[i] = ratio;
+        changed |= (Bits(attackMs) ^ attackBits) | (Bits(releaseMs) ^ releaseBits) | (Bits(ratio) ^ ratioBits);
+        s.makeup[i] = plug.makeupGain.load(kRelaxed);
+        s.oversample[i] = plug.oversampleFactor.load(kRelaxed);
+        s.mix[i] = plug.mix.load(kRelaxed);
+        s.bypass[i] = plug.bypass.load(kRelaxed);
+    }
+    // Equal bits give equal values unless the ratio is NaN, which changes the curve on every frame.
+    const bool coefficients = s.attack.valid && s.release.valid && s.attack.rateBits == Bits(rate) &&
+                              s.release.rateBits == Bits(rate) && Bits(comp.attackCoef) == Bits(s.attack.coef) &&
+                              Bits(comp.releaseCoef) == Bits(s.release.coef);
+    const bool curve = !std::isnan(comp.ratio) && comp.threshold == plug.thresholdMap.result &&
+                       comp.knee == plug.kneeMap.result && comp.limitFlag == 0;
+    const bool envelope = comp.holdSamples == 0 && comp.holdCounter >= 0;
+    return n > 0 && changed == 0 && modes == 0 && (mode0 == 0 || mode0 == 1) && coefficients && curve && envelope;
+}
+
+// Pass 1 of a steady chunk: the noise, the detector and the envelope, the coefficients and the
+// curve fixed. The refresh would store what the gain computer already holds.
+[[gnu::noinline]] Refreshed SteadyEnvelope(DORVANT& plug, double** inputs, int start, int n)
+{
+    FastChain& s = plug.fastChain;
+    compressor& comp = plug.comp;
+    DrawAhead(plug.noise, s, 6 * n);
+    BufferedNoise noise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws};
+    const bool key = s.mode[0] == 1;
+    const double* pa = (key ? inputs[2] : inputs[0]) + start;
+    const double* pb = (key ? inputs[3] : inputs[1]) + start;
+    const __m128d attack = _mm_set_sd(comp.attackCoef);
+    const __m128d release = _mm_set_sd(comp.releaseCoef);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi64x(0, 0x7fffffffffffffff));
+    __m128d envelope = _mm_set_sd(comp.envelope);
+    __m128d attacked = _mm_setzero_pd();
+    double detector = plug.detector;
+    for (int i = 0; i < n; ++i) {
+        const double x1 = noise.tick();
+        const double x2 = noise.tick();
+        detector = x1 - (x2 - (pa[i] + pb[i]));
+        const __m128d x = _mm_and_pd(_mm_set_sd(detector), magnitude);
+        // Attack when the input rises above the envelope, else release; one form, the coefficient selected.
+        const __m128d rises = _mm_cmpgt_sd(x, envelope);
+        const __m128d coef = _mm_or_pd(_mm_and_pd(rises, attack), _mm_andnot_pd(rises, release));
+        envelope = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(envelope, x), coef), x);
+        attacked = _mm_or_pd(attacked, rises);
+        _mm_store_sd(&s.envelope[i], envelope);
+    }
+    plug.noise.builtInGenerator().advance(s.drawWords, static_cast<int>(noise.next - s.draws));
+    plug.noise.b0 = noise.lane(0);
+    plug.noise.b1 = noise.lane(1);
+    plug.noise.b2 = noise.lane(2);
+    plug.detector = detector;
+    comp.envelope = _mm_cvtsd_f64(envelope);
+    if (_mm_movemask_pd(attacked) & 1) {
+        comp.holdCounter = 0;  // an attack step clears it
+    }
+    Refreshed out;
+    const double slope = comp.limitFlag != 0 ? 1.0 : 1.0 - 1.0 / comp.ratio;
+    s.curves[out.curves++] = {0, comp.threshold, comp.kneeWidth, comp.kneeLow, comp.kneeHigh, slope};
+    return out;
+}
+
 // Pass 1, frames [0, n) of the chunk starting at `start`: every per-sample read, in the chain's
 // order, the detector, the envelope, and the refresh of the gain computer's fields. kAhead: the
-// noise filters run on draws made ahead from the built-in generator, else on the noise unit's own
-// draws, one call at a time.
+// noise filters run on draws made ahead from the built-in generator and the reads come from
+// ReadAhead, else the noise unit's own draws are taken one call at a time between live reads.
 template <bool kAhead>
 [[gnu::noinline]] Refreshed ReadAndRefresh(DORVANT& plug, double** inputs, int start, int n)
 {
@@ -140,13 +295,21 @@ template <bool kAhead>
     const double* in1 = inputs[1] + start;
     const double* in2 = inputs[2] + start;
     const double* in3 = inputs[3] + start;
+    using Reads = std::conditional_t<kAhead, RecordedReads, LiveReads>;
+    const Reads reads = [&] {
+        if constexpr (kAhead) {
+            return RecordedReads{s};
+        } else {
+            return LiveReads{plug};
+        }
+    }();
 
     // A local copy, so the noise state stays in registers around the draws and the reads.
     using Noise = std::conditional_t<kAhead, BufferedNoise, PinkNoise>;
     Noise noise = [&] {
         if constexpr (kAhead) {
             DrawAhead(plug.noise, s, 6 * n);
-            return BufferedNoise{plug.noise.b0, plug.noise.b1, plug.noise.b2, s.draws};
+            return BufferedNoise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws};
         } else {
             return plug.noise;
         }
@@ -165,12 +328,8 @@ template <bool kAhead>
     std::uint64_t releaseBits = s.release.msBits;
     double attackCoef = s.attack.coef;
     double releaseCoef = s.release.coef;
-    if (!s.attack.valid || s.attack.rateBits != rateBits) {
-        attackBits = ~Bits(plug.attackMs.load(kRelaxed));  // matches no value read below
-    }
-    if (!s.release.valid || s.release.rateBits != rateBits) {
-        releaseBits = ~Bits(plug.releaseMs.load(kRelaxed));
-    }
+    bool attackKnown = s.attack.valid && s.attack.rateBits == rateBits;
+    bool releaseKnown = s.release.valid && s.release.rateBits == rateBits;
 
     Refreshed out;
     s.curves[out.curves++] = {0, c.threshold, c.kneeWidth, c.kneeLow, c.kneeHigh,
@@ -184,12 +343,14 @@ template <bool kAhead>
     for (int i = 0; i < n; ++i) {
         const double L = in0[i];
         const double R = in1[i];
-        s.left[i] = L;
-        s.right[i] = R;
+        if constexpr (!kAhead) {
+            s.left[i] = L;
+            s.right[i] = R;
+        }
 
         // The pair is summed, not averaged. Any mode but 0 and 1 selects nothing and keeps the
         // previous detector sample.
-        const int mode = plug.sidechainMode.load(kRelaxed);
+        const int mode = reads.mode(i);
         if (mode == 0 || mode == 1) {
             const double a = mode == 0 ? L : in2[i];
             const double b = mode == 0 ? R : in3[i];
@@ -216,37 +377,35 @@ template <bool kAhead>
         s.envelope[i] = envelope;
 
         // The refresh follows the gain computation, so what it sets governs the next frame.
-        const double attackMs = plug.attackMs.load(kRelaxed);
-        if (Bits(attackMs) != attackBits) [[unlikely]] {
+        const double attackMs = reads.attackMs(i);
+        if (Bits(attackMs) != attackBits || !attackKnown) [[unlikely]] {
+            attackKnown = true;
             attackBits = Bits(attackMs);
             attackCoef = std::pow(0.01, 1.0 / (attackMs * rate * 0.001));
         }
-        const double releaseMs = plug.releaseMs.load(kRelaxed);
-        if (Bits(releaseMs) != releaseBits) [[unlikely]] {
+        const double releaseMs = reads.releaseMs(i);
+        if (Bits(releaseMs) != releaseBits || !releaseKnown) [[unlikely]] {
+            releaseKnown = true;
             releaseBits = Bits(releaseMs);
             releaseCoef = std::pow(0.01, 1.0 / (releaseMs * rate * 0.001));
         }
         stepAttack = attackCoef;
         stepRelease = releaseCoef;
         holdSamples = 0;
-        const double r = plug.ratio.load(kRelaxed);
+        const double r = reads.ratio(i);
         if (c.ratio != r || c.threshold != thresholdDb || c.knee != kneeFactor || c.limitFlag != 0) [[unlikely]] {
             RefreshCurve(c, r, thresholdDb, kneeFactor, i, n, s, out);
         } else {
             out.geometryAtLast = false;
         }
-
-        s.makeup[i] = plug.makeupGain.load(kRelaxed);
-        s.oversample[i] = plug.oversampleFactor.load(kRelaxed);
-        s.mix[i] = plug.mix.load(kRelaxed);
-        s.bypass[i] = plug.bypass.load(kRelaxed);
+        reads.rest(s, i);
     }
 
     if constexpr (kAhead) {
         plug.noise.builtInGenerator().advance(s.drawWords, static_cast<int>(noise.next - s.draws));
-        plug.noise.b0 = noise.b0;
-        plug.noise.b1 = noise.b1;
-        plug.noise.b2 = noise.b2;
+        plug.noise.b0 = noise.lane(0);
+        plug.noise.b1 = noise.lane(1);
+        plug.noise.b2 = noise.lane(2);
     } else {
         plug.noise = noise;
     }
@@ -283,6 +442,8 @@ template <bool kAhead>
     double* out0 = outputs[0] + start;
     double* out1 = outputs[1] + start;
 
+    const dorvant::MathKernels::Function log = s.math.log;
+    const dorvant::MathKernels::Function exp = s.math.exp;
     int curveRun = 0;
     FastChain::Curve curve = s.curves[0];
     int curveNext = refreshed.curves > 1 ? s.curves[1].start : n;
@@ -303,7 +464,7 @@ template <bool kAhead>
                 curveNext = curveRun + 1 < refreshed.curves ? s.curves[curveRun + 1].start : n;
             }
             // The envelope in dB; an envelope of 0 gives -inf.
-            const double dB = std::log(std::fabs(s.envelope[i])) * kDbPerNeper;
+            const double dB = log(std::fabs(s.envelope[i])) * kDbPerNeper;
             if (curve.kneeWidth > 0.0 && curve.kneeLow < dB && dB < curve.kneeHigh) {
                 slope = curve.slope * (((dB - curve.kneeLow) / curve.kneeWidth) * 0.5);
                 result = (curve.kneeLow - dB) * slope;
@@ -313,7 +474,7 @@ template <bool kAhead>
                 result = r < 0.0 ? r : 0.0;  // NaN and both zeros give +0
             }
             // exp of a zero of either sign is exactly 1.
-            s.gain[i] = result == 0.0 ? 1.0 : std::exp(result * kNepersPerDb);
+            s.gain[i] = result == 0.0 ? 1.0 : exp(result * kNepersPerDb);
         }
 
         const int k = i - kSkew;
@@ -657,8 +818,14 @@ void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
     for (int start = 0; start < nFrames; start += FastChain::kChunk) {
         const int n = std::min(FastChain::kChunk, nFrames - start);
         // A draw function of a test's own may do anything, so it is called at its place in the chain.
-        const Refreshed refreshed = noise.usesBuiltInGenerator() ? ReadAndRefresh<true>(*this, inputs, start, n)
-                                                            : ReadAndRefresh<false>(*this, inputs, start, n);
+        Refreshed refreshed;
+        if (!noise.usesBuiltInGenerator()) {
+            refreshed = ReadAndRefresh<false>(*this, inputs, start, n);
+        } else if (ReadAhead(*this, inputs, start, n, comp.sampleRate)) {
+            refreshed = SteadyEnvelope(*this, inputs, start, n);
+        } else {
+            refreshed = ReadAndRefresh<true>(*this, inputs, start, n);
+        }
         Follow(*this, refreshed, outputs, start, n, sampleRate);
         if (const int P = Oversample(*this, n, vectors); P > 0) {
             OversampledOutputs(*this, outputs, start, n, P);

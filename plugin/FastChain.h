@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dsp/PinkNoise.h"
+#include "MathKernels.h"
 
 namespace dorvant {
 
@@ -23,6 +24,9 @@ struct FastChain {
     enum class Vectors { baseline, avx2, avx512 };
     Vectors vectors = Widest();
 
+    // The log and exp of the gain computation, resolved at construction (main thread).
+    MathKernels math = MathKernels::Resolve();
+
     // The attack and release coefficients of the last parameter values and compressor rate,
     // keyed on their bit patterns, so a cached value is the one pow would give.
     struct PowCache {
@@ -40,7 +44,7 @@ struct FastChain {
     static constexpr int kLag = AdditiveFeedbackGenerator::degree;
     static constexpr int kDraws = 6 * kChunk;
     std::uint32_t drawWords[kLag + kDraws];
-    float draws[kDraws];
+    float draws[kDraws + 1];
 
     // Per-frame values of the chunk, read or computed once.
     double left[kChunk];
@@ -51,6 +55,10 @@ struct FastChain {
     double mix[kChunk];
     std::int32_t oversample[kChunk];  // oversampleFactor as read for the frame
     std::int32_t bypass[kChunk];      // bypass as read for the frame
+    std::int32_t mode[kChunk];        // sidechainMode as read for the frame
+    double attackMs[kChunk];          // attack, release and ratio as read for the frame
+    double releaseMs[kChunk];
+    double ratio[kChunk];
 
     // Runs of frames that share one gain curve (the refresh changes it between frames).
     struct Curve {
