@@ -154,6 +154,26 @@ struct BufferedNoise {
         const __m128 t = _mm_add_ss(_mm_movehl_ps(m, m), s);      // (b2 * w2) + s
         return _mm_cvtss_f32(_mm_sub_ss(_mm_mul_ss(t, _mm_set_ss(0x1p-30f)), _mm_set_ss(PinkNoise::offset)));
     }
+    // Two ticks at once: x1 in the low lane, x2 in the high lane, widened to double. The filter
+    // steps run one after the other as in two calls; the mixes of both share their instructions.
+    __m128d tickTwice() noexcept
+    {
+        const __m128 poles = _mm_setr_ps(0.319f, 0.7756f, 0.9613f, 0.0f);
+        const __m128 weights = _mm_setr_ps(0.02109238f, 0.07113478f, 0.6887356f, 0.0f);
+        const __m128 r1 = _mm_loadu_ps(next);
+        const __m128 r2 = _mm_loadu_ps(next + 3);
+        next += 6;
+        const __m128 first = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(b, r1), poles), r1);
+        b = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(first, r2), poles), r2);
+        const __m128 m1 = _mm_mul_ps(first, weights);
+        const __m128 m2 = _mm_mul_ps(b, weights);
+        const __m128 lo = _mm_unpacklo_ps(m1, m2);                  // b0 * w0 and b1 * w1 of both
+        const __m128 hi = _mm_unpackhi_ps(m1, m2);                  // b2 * w2 of both
+        const __m128 sum = _mm_add_ps(_mm_movehl_ps(lo, lo), lo);   // (b1 * w1) + (b0 * w0)
+        const __m128 t = _mm_add_ps(hi, sum);                       // (b2 * w2) + s
+        const __m128 out = _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(0x1p-30f)), _mm_set1_ps(PinkNoise::offset));
+        return _mm_cvtps_pd(out);
+    }
     float lane(int k) const noexcept
     {
         alignas(16) float v[4];
@@ -198,36 +218,37 @@ struct RecordedReads {
 // chain's order within the frame), and the inputs. Returns true when the chunk is steady: every
 // frame takes the same pair and the same attack, release and ratio, each the one the gain
 // computer already runs with, so pass 1 may hold them in registers.
-bool ReadAhead(DORVANT& plug, double** inputs, int start, int n, double rate)
+[[gnu::noinline]] bool ReadAhead(DORVANT& plug, int n, double rate)
 {
     FastChain& s = plug.fastChain;
-    const double* in0 = inputs[0] + start;
-    const double* in1 = inputs[1] + start;
     const compressor& comp = plug.comp;
     const std::uint64_t attackBits = s.attack.msBits;
     const std::uint64_t releaseBits = s.release.msBits;
     const std::uint64_t ratioBits = Bits(comp.ratio);
-    const int mode0 = plug.sidechainMode.load(kRelaxed);
+    std::uint64_t mode0 = 0;
     std::uint64_t changed = 0;
-    int modes = 0;
     for (int i = 0; i < n; ++i) {
-        s.left[i] = in0[i];
-        s.right[i] = in1[i];
-        // The first frame's mode was read above.
-        const int mode = i == 0 ? mode0 : plug.sidechainMode.load(kRelaxed);
+        // The cached values are reached from the object's address afresh in every frame, which keeps
+        // the compiler from holding a register (and spilling it) for each of their addresses.
+        DORVANT* p = &plug;
+        asm("" : "+r"(p));
+        const int mode = p->sidechainMode.load(kRelaxed);
         s.mode[i] = mode;
-        modes |= mode ^ mode0;
-        const double attackMs = plug.attackMs.load(kRelaxed);
-        const double releaseMs = plug.releaseMs.load(kRelaxed);
-        const double ratio = plug.ratio.load(kRelaxed);
+        if (i == 0) {
+            mode0 = static_cast<std::uint32_t>(mode);
+        }
+        const double attackMs = p->attackMs.load(kRelaxed);
+        const double releaseMs = p->releaseMs.load(kRelaxed);
+        const double ratio = p->ratio.load(kRelaxed);
         s.attackMs[i] = attackMs;
         s.releaseMs[i] = releaseMs;
         s.ratio[i] = ratio;
-        changed |= (Bits(attackMs) ^ attackBits) | (Bits(releaseMs) ^ releaseBits) | (Bits(ratio) ^ ratioBits);
-        s.makeup[i] = plug.makeupGain.load(kRelaxed);
-        s.oversample[i] = plug.oversampleFactor.load(kRelaxed);
-        s.mix[i] = plug.mix.load(kRelaxed);
-        s.bypass[i] = plug.bypass.load(kRelaxed);
+        changed |= (Bits(attackMs) ^ attackBits) | (Bits(releaseMs) ^ releaseBits) | (Bits(ratio) ^ ratioBits) |
+                   (static_cast<std::uint32_t>(mode) ^ mode0);
+        s.makeup[i] = p->makeupGain.load(kRelaxed);
+        s.oversample[i] = p->oversampleFactor.load(kRelaxed);
+        s.mix[i] = p->mix.load(kRelaxed);
+        s.bypass[i] = p->bypass.load(kRelaxed);
     }
     // Equal bits give equal values unless the ratio is NaN, which changes the curve on every frame.
     const bool coefficients = s.attack.valid && s.release.valid && s.attack.rateBits == Bits(rate) &&
@@ -236,7 +257,7 @@ bool ReadAhead(DORVANT& plug, double** inputs, int start, int n, double rate)
     const bool curve = !std::isnan(comp.ratio) && comp.threshold == plug.thresholdMap.result &&
                        comp.knee == plug.kneeMap.result && comp.limitFlag == 0;
     const bool envelope = comp.holdSamples == 0 && comp.holdCounter >= 0;
-    return n > 0 && changed == 0 && modes == 0 && (mode0 == 0 || mode0 == 1) && coefficients && curve && envelope;
+    return n > 0 && changed == 0 && mode0 <= 1 && coefficients && curve && envelope;
 }
 
 // Pass 1 of a steady chunk: the noise, the detector and the envelope, the coefficients and the
@@ -257,14 +278,13 @@ bool ReadAhead(DORVANT& plug, double** inputs, int start, int n, double rate)
     __m128d attacked = _mm_setzero_pd();
     double detector = plug.detector;
     for (int i = 0; i < n; ++i) {
-        const double x1 = noise.tick();
-        const double x2 = noise.tick();
-        detector = x1 - (x2 - (pa[i] + pb[i]));
-        const __m128d x = _mm_and_pd(_mm_set_sd(detector), magnitude);
+        const __m128d x = noise.tickTwice();
+        detector = _mm_cvtsd_f64(x) - (_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)) - (pa[i] + pb[i]));
+        const __m128d level = _mm_and_pd(_mm_set_sd(detector), magnitude);
         // Attack when the input rises above the envelope, else release; one form, the coefficient selected.
-        const __m128d rises = _mm_cmpgt_sd(x, envelope);
+        const __m128d rises = _mm_cmpgt_sd(level, envelope);
         const __m128d coef = _mm_or_pd(_mm_and_pd(rises, attack), _mm_andnot_pd(rises, release));
-        envelope = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(envelope, x), coef), x);
+        envelope = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(envelope, level), coef), level);
         attacked = _mm_or_pd(attacked, rises);
         _mm_store_sd(&s.envelope[i], envelope);
     }
@@ -343,10 +363,6 @@ template <bool kAhead>
     for (int i = 0; i < n; ++i) {
         const double L = in0[i];
         const double R = in1[i];
-        if constexpr (!kAhead) {
-            s.left[i] = L;
-            s.right[i] = R;
-        }
 
         // The pair is summed, not averaged. Any mode but 0 and 1 selects nothing and keeps the
         // previous detector sample.
@@ -429,93 +445,204 @@ template <bool kAhead>
     return out;
 }
 
-// Pass 2: the level, the gain curve and the linear gain of every frame, the needle ballistics
-// and the outputs of the frames without oversampling. The needle's serial chain runs kSkew frames
-// behind the gains, so that it overlaps with the library calls of the frames between instead of
-// waiting for them.
-[[gnu::noinline]] void Follow(DORVANT& plug, const Refreshed& refreshed, double** outputs, int start, int n,
-                              double sampleRate)
+// The gain computer's level and curve for one envelope value: the gain change in dB, and the
+// slope it applied.
+struct CurveResult {
+    double result;
+    double slope;
+};
+
+inline CurveResult ApplyCurve(const FastChain::Curve& curve, double dB)
 {
-    constexpr int kSkew = 8;
+    if (curve.kneeWidth > 0.0 && curve.kneeLow < dB && dB < curve.kneeHigh) {
+        const double slope = curve.slope * (((dB - curve.kneeLow) / curve.kneeWidth) * 0.5);
+        return {(curve.kneeLow - dB) * slope, slope};
+    }
+    const double r = (curve.threshold - dB) * curve.slope;
+    return {r < 0.0 ? r : 0.0, curve.slope};  // NaN and both zeros give +0
+}
+
+// Pass 2a: the linear gain of every frame of [from, to), one curve for all. The frames depend on
+// nothing but their envelope, so nothing is carried from one to the next.
+template <bool kKnee>
+void Gains(const FastChain::Curve& curve, const double* envelope, double* gain, int from, int to,
+           dorvant::MathKernels::Function log, dorvant::MathKernels::Function exp)
+{
+    for (int i = from; i < to; ++i) {
+        // The envelope in dB; an envelope of 0 gives -inf.
+        const double dB = log(std::fabs(envelope[i])) * kDbPerNeper;
+        double result;
+        if constexpr (kKnee) {
+            result = ApplyCurve(curve, dB).result;
+        } else {
+            const double r = (curve.threshold - dB) * curve.slope;
+            result = r < 0.0 ? r : 0.0;
+        }
+        // exp of a zero of either sign is exactly 1.
+        gain[i] = result == 0.0 ? 1.0 : exp(result * kNepersPerDb);
+    }
+}
+
+// How the frames of a chunk divide: how many are oversampled, and whether any passes its input
+// because Bypass was switched on during the block.
+struct FrameKinds {
+    int oversampled = 0;
+    bool bypassed = false;
+};
+
+FrameKinds Classify(const FastChain& s, int n)
+{
+    // Four frames at a time.
+    const __m128i two = _mm_set1_epi32(2);
+    __m128i count = _mm_setzero_si128();
+    __m128i bypassed = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i os = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.oversample + i));
+        count = _mm_sub_epi32(count, _mm_cmpeq_epi32(os, two));
+        bypassed = _mm_or_si128(bypassed, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.bypass + i)));
+    }
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), count);
+    FrameKinds kinds;
+    kinds.oversampled = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    kinds.bypassed = _mm_movemask_epi8(_mm_cmpeq_epi32(bypassed, _mm_setzero_si128())) != 0xffff;
+    for (; i < n; ++i) {
+        kinds.oversampled += s.oversample[i] == 2;
+        kinds.bypassed |= s.bypass[i] != 0;
+    }
+    return kinds;
+}
+
+// The outputs of a chunk without oversampled frames, two frames at a time; each lane is one
+// frame's scalar expression. kBypassed: some frames pass their input.
+template <bool kBypassed>
+void DirectOutputs(const FastChain& s, const double* in0, const double* in1, double* out0, double* out1, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128d L = _mm_loadu_pd(in0 + i);
+        const __m128d R = _mm_loadu_pd(in1 + i);
+        const __m128d g = _mm_loadu_pd(s.gain + i);
+        const __m128d m = _mm_loadu_pd(s.mix + i);
+        const __m128d k = _mm_loadu_pd(s.makeup + i);
+        const __m128d dry = _mm_sub_pd(_mm_set1_pd(1.0), m);
+        __m128d yL = _mm_add_pd(_mm_mul_pd(dry, L), _mm_mul_pd(m, _mm_mul_pd(_mm_mul_pd(L, g), k)));
+        __m128d yR = _mm_add_pd(_mm_mul_pd(dry, R), _mm_mul_pd(m, _mm_mul_pd(_mm_mul_pd(R, g), k)));
+        if constexpr (kBypassed) {
+            const __m128i off = _mm_cmpeq_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.bypass + i)),
+                                                _mm_setzero_si128());
+            const __m128d passes = _mm_castsi128_pd(_mm_unpacklo_epi32(off, off));
+            yL = _mm_or_pd(_mm_and_pd(passes, yL), _mm_andnot_pd(passes, L));
+            yR = _mm_or_pd(_mm_and_pd(passes, yR), _mm_andnot_pd(passes, R));
+        }
+        _mm_storeu_pd(out0 + i, yL);
+        _mm_storeu_pd(out1 + i, yR);
+    }
+    for (; i < n; ++i) {
+        const double L = in0[i];
+        const double R = in1[i];
+        const double g = s.gain[i];
+        const double m = s.mix[i];
+        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
+        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
+        const bool passes = s.bypass[i] == 0;
+        out0[i] = passes ? yL : L;
+        out1[i] = passes ? yR : R;
+    }
+}
+
+// Pass 2: the level, the gain curve and the linear gain of every frame, then the needle
+// ballistics and the outputs of the frames without oversampling.
+[[gnu::noinline]] void Follow(DORVANT& plug, const Refreshed& refreshed, const FrameKinds& frames, double** inputs,
+                              double** outputs, int start, int n, double sampleRate)
+{
     FastChain& s = plug.fastChain;
     compressor& comp = plug.comp;
-    double* out0 = outputs[0] + start;
-    double* out1 = outputs[1] + start;
+    if (n <= 0) {
+        return;
+    }
 
     const dorvant::MathKernels::Function log = s.math.log;
     const dorvant::MathKernels::Function exp = s.math.exp;
-    int curveRun = 0;
-    FastChain::Curve curve = s.curves[0];
-    int curveNext = refreshed.curves > 1 ? s.curves[1].start : n;
-    double result = plug.gainChangeDb;
-    double slope = comp.slope;
-
-    // -4.60517018599 is ln 0.01: the needle covers 99 % of a step in 300 ms.
-    const double needleCoef = std::exp(-4.60517018599 / (sampleRate * 0.3));
-    double level = plug.vu.level;
-    double meterInput = plug.meterInput;
-    double wetL = 0.0, wetR = 0.0, outL = 0.0, outR = 0.0;
-
-    for (int i = 0; i < n + kSkew; ++i) {
-        if (i < n) {
-            if (i == curveNext) [[unlikely]] {
-                ++curveRun;
-                curve = s.curves[curveRun];
-                curveNext = curveRun + 1 < refreshed.curves ? s.curves[curveRun + 1].start : n;
-            }
-            // The envelope in dB; an envelope of 0 gives -inf.
-            const double dB = log(std::fabs(s.envelope[i])) * kDbPerNeper;
-            if (curve.kneeWidth > 0.0 && curve.kneeLow < dB && dB < curve.kneeHigh) {
-                slope = curve.slope * (((dB - curve.kneeLow) / curve.kneeWidth) * 0.5);
-                result = (curve.kneeLow - dB) * slope;
-            } else {
-                slope = curve.slope;
-                const double r = (curve.threshold - dB) * curve.slope;
-                result = r < 0.0 ? r : 0.0;  // NaN and both zeros give +0
-            }
-            // exp of a zero of either sign is exactly 1.
-            s.gain[i] = result == 0.0 ? 1.0 : exp(result * kNepersPerDb);
-        }
-
-        const int k = i - kSkew;
-        if (k >= 0) {
-            const double g = s.gain[k];
-            const bool passes = s.bypass[k] == 0;
-            meterInput = passes ? 1.0 - g : 0.0;
-            // VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond
-            // the input in the direction of travel.
-            const double a = std::fabs(meterInput);
-            const double target = Select(_mm_cmplt_sd(_mm_set_sd(level), _mm_set_sd(a)), a * 1.0125, a * 0.9875);
-            level = (level - target) * needleCoef + target;
-            if (s.oversample[k] != 2) {
-                const double L = s.left[k];
-                const double R = s.right[k];
-                const double makeup = s.makeup[k];
-                wetL = (L * g) * makeup;
-                wetR = (R * g) * makeup;
-                const double m = s.mix[k];
-                outL = (1.0 - m) * L + m * wetL;
-                outR = (1.0 - m) * R + m * wetR;
-                out0[k] = passes ? outL : L;
-                out1[k] = passes ? outR : R;
-            }
+    for (int run = 0; run < refreshed.curves; ++run) {
+        const FastChain::Curve& curve = s.curves[run];
+        const int to = run + 1 < refreshed.curves ? s.curves[run + 1].start : n;
+        if (curve.kneeWidth > 0.0) {
+            Gains<true>(curve, s.envelope, s.gain, curve.start, to, log, exp);
+        } else {
+            Gains<false>(curve, s.envelope, s.gain, curve.start, to, log, exp);
         }
     }
+    // The last frame's result and slope persist in the gain computer.
+    const CurveResult last = ApplyCurve(s.curves[refreshed.curves - 1], log(std::fabs(s.envelope[n - 1])) * kDbPerNeper);
+    comp.gainReductionDb = last.result;
+    comp.slope = refreshed.geometryAtLast ? refreshed.geometrySlope : last.slope;
+    plug.gainChangeDb = last.result;
 
-    comp.gainReductionDb = result;
-    comp.slope = refreshed.geometryAtLast ? refreshed.geometrySlope : slope;
-    plug.gainChangeDb = result;
-    if (n > 0 && s.oversample[n - 1] != 2) {
-        plug.wetL = wetL;
-        plug.wetR = wetR;
-        plug.dryL = s.left[n - 1];
-        plug.dryR = s.right[n - 1];
-        plug.outL = outL;
-        plug.outR = outR;
+    // VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond the input
+    // in the direction of travel. -4.60517018599 is ln 0.01: 99 % of a step in 300 ms. Both
+    // targets' steps are formed and one kept, so the comparison runs beside them.
+    const __m128d needleCoef = _mm_set_sd(std::exp(-4.60517018599 / (sampleRate * 0.3)));
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi64x(0, 0x7fffffffffffffff));
+    const __m128d one = _mm_set_sd(1.0);
+    __m128d level = _mm_set_sd(plug.vu.level);
+    for (int i = 0; i < n; ++i) {
+        const __m128d meterInput = s.bypass[i] == 0 ? _mm_sub_sd(one, _mm_load_sd(&s.gain[i])) : _mm_setzero_pd();
+        const __m128d a = _mm_and_pd(meterInput, magnitude);
+        const __m128d up = _mm_mul_sd(a, _mm_set_sd(1.0125));
+        const __m128d down = _mm_mul_sd(a, _mm_set_sd(0.9875));
+        const __m128d rising = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, up), needleCoef), up);
+        const __m128d falling = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, down), needleCoef), down);
+        const __m128d below = _mm_cmplt_sd(level, a);
+        level = _mm_or_pd(_mm_and_pd(below, rising), _mm_andnot_pd(below, falling));
     }
-    plug.vu.level = level;
-    plug.meterLevel = level;
-    plug.meterInput = meterInput;
+    plug.vu.level = _mm_cvtsd_f64(level);
+    plug.meterLevel = plug.vu.level;
+    plug.meterInput = s.bypass[n - 1] == 0 ? 1.0 - s.gain[n - 1] : 0.0;
+
+    // The outputs of the frames without oversampling. Reading each input just before its output is
+    // written keeps the processing right when the host hands the same buffers for both.
+    const double* in0 = inputs[0] + start;
+    const double* in1 = inputs[1] + start;
+    double* out0 = outputs[0] + start;
+    double* out1 = outputs[1] + start;
+    if (frames.oversampled == n) {
+        return;
+    }
+    if (s.oversample[n - 1] != 2) {
+        const double L = in0[n - 1];
+        const double R = in1[n - 1];
+        const double m = s.mix[n - 1];
+        plug.wetL = (L * s.gain[n - 1]) * s.makeup[n - 1];
+        plug.wetR = (R * s.gain[n - 1]) * s.makeup[n - 1];
+        plug.dryL = L;
+        plug.dryR = R;
+        plug.outL = (1.0 - m) * L + m * plug.wetL;
+        plug.outR = (1.0 - m) * R + m * plug.wetR;
+    }
+    if (frames.oversampled == 0) {
+        if (frames.bypassed) {
+            DirectOutputs<true>(s, in0, in1, out0, out1, n);
+        } else {
+            DirectOutputs<false>(s, in0, in1, out0, out1, n);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (s.oversample[i] == 2) {
+            continue;  // written after the filters
+        }
+        const double L = in0[i];
+        const double R = in1[i];
+        const double g = s.gain[i];
+        const double m = s.mix[i];
+        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
+        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
+        const bool passes = s.bypass[i] == 0;
+        out0[i] = passes ? yL : L;
+        out1[i] = passes ? yR : R;
+    }
 }
 
 // Hands the filter the state its calls for the P frames leave: newest first, the second call's
@@ -683,30 +810,30 @@ void DelayAll(maxiDelayline& d, double* x, int P)
     d.lastOutput = last;
 }
 
-// Pass 3: the oversampled frames' filters and dry delays. Returns the number of those frames.
-int Oversample(DORVANT& plug, int n, FastChain::Vectors vectors)
+// Pass 3: the filters and dry delays of the P oversampled frames.
+void Oversample(DORVANT& plug, double** inputs, int start, int n, int P, FastChain::Vectors vectors)
 {
     FastChain& s = plug.fastChain;
-    int P = 0;
-    for (int i = 0; i < n; ++i) {
-        if (s.oversample[i] == 2) {
-            s.osFrame[P++] = i;
+    const double* in0 = inputs[0] + start;
+    const double* in1 = inputs[1] + start;
+    if (P < n) {
+        for (int i = 0, p = 0; i < n; ++i) {
+            if (s.oversample[i] == 2) {
+                s.osFrame[p++] = i;
+            }
         }
-    }
-    if (P == 0) {
-        return 0;
     }
     // The inputs of the oversampled frames, gathered (the dry arrays serve until the delays run).
     double* xL = s.dry[0];
     double* xR = s.dry[1];
     const double* gains = s.gain;
     if (P == n) {
-        std::copy_n(s.left, n, xL);
-        std::copy_n(s.right, n, xR);
+        std::copy_n(in0, n, xL);
+        std::copy_n(in1, n, xR);
     } else {
         for (int p = 0; p < P; ++p) {
-            xL[p] = s.left[s.osFrame[p]];
-            xR[p] = s.right[s.osFrame[p]];
+            xL[p] = in0[s.osFrame[p]];
+            xR[p] = in1[s.osFrame[p]];
             s.osGain[p] = s.gain[s.osFrame[p]];
         }
         gains = s.osGain;
@@ -722,13 +849,14 @@ int Oversample(DORVANT& plug, int n, FastChain::Vectors vectors)
     plug.osOutR = s.osOut[1][P - 1];
     DelayAll(plug.dryDelayL, xL, P);
     DelayAll(plug.dryDelayR, xR, P);
-    return P;
 }
 
 // Pass 3, last: the gain stage's result, the mix and the outputs of the oversampled frames.
-void OversampledOutputs(DORVANT& plug, double** outputs, int start, int n, int P)
+void OversampledOutputs(DORVANT& plug, double** inputs, double** outputs, int start, int n, int P)
 {
     const FastChain& s = plug.fastChain;
+    const double* in0 = inputs[0] + start;
+    const double* in1 = inputs[1] + start;
     double* out0 = outputs[0] + start;
     double* out1 = outputs[1] + start;
     double wetL = 0.0, wetR = 0.0, outL = 0.0, outR = 0.0;
@@ -740,8 +868,8 @@ void OversampledOutputs(DORVANT& plug, double** outputs, int start, int n, int P
             const double yL = (1.0 - m) * s.dry[0][i] + m * (makeup * s.osOut[0][i]);
             const double yR = (1.0 - m) * s.dry[1][i] + m * (makeup * s.osOut[1][i]);
             const bool passes = s.bypass[i] == 0;
-            out0[i] = passes ? yL : s.left[i];
-            out1[i] = passes ? yR : s.right[i];
+            out0[i] = passes ? yL : in0[i];
+            out1[i] = passes ? yR : in1[i];
         }
         const double makeup = s.makeup[n - 1];
         const double m = s.mix[n - 1];
@@ -768,8 +896,8 @@ void OversampledOutputs(DORVANT& plug, double** outputs, int start, int n, int P
         outR = (1.0 - m) * s.dry[1][p] + m * wetR;
         // Bypass switched on during the block: the chain runs on, the input passes.
         const bool passes = s.bypass[i] == 0;
-        out0[i] = passes ? outL : s.left[i];
-        out1[i] = passes ? outR : s.right[i];
+        out0[i] = passes ? outL : in0[i];
+        out1[i] = passes ? outR : in1[i];
         ++p;
     }
     if (s.oversample[n - 1] == 2) {
@@ -821,14 +949,16 @@ void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
         Refreshed refreshed;
         if (!noise.usesBuiltInGenerator()) {
             refreshed = ReadAndRefresh<false>(*this, inputs, start, n);
-        } else if (ReadAhead(*this, inputs, start, n, comp.sampleRate)) {
+        } else if (ReadAhead(*this, n, comp.sampleRate)) {
             refreshed = SteadyEnvelope(*this, inputs, start, n);
         } else {
             refreshed = ReadAndRefresh<true>(*this, inputs, start, n);
         }
-        Follow(*this, refreshed, outputs, start, n, sampleRate);
-        if (const int P = Oversample(*this, n, vectors); P > 0) {
-            OversampledOutputs(*this, outputs, start, n, P);
+        const FrameKinds frames = Classify(fastChain, n);
+        Follow(*this, refreshed, frames, inputs, outputs, start, n, sampleRate);
+        if (frames.oversampled > 0) {
+            Oversample(*this, inputs, start, n, frames.oversampled, vectors);
+            OversampledOutputs(*this, inputs, outputs, start, n, frames.oversampled);
         }
     }
 

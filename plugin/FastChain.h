@@ -47,8 +47,6 @@ struct FastChain {
     float draws[kDraws + 1];
 
     // Per-frame values of the chunk, read or computed once.
-    double left[kChunk];
-    double right[kChunk];
     double envelope[kChunk];  // the gain computer's envelope after each frame's step
     double gain[kChunk];      // linear gain g of each frame
     double makeup[kChunk];
