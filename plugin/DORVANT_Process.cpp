@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "DORVANT.h"
 #include "HalfbandKernels.h"
@@ -94,44 +94,106 @@ struct Refreshed {
 
 // Makes every draw the chunk can take, as floats, from the built-in generator. The generator's
 // words follow w[n] = w[n - 31] + w[n - 3] (modulo 2^32); unrolled, w[n] = w[n - 31] + w[n - 34] +
-// w[n - 37] + w[n - 40] + w[n - 12], and sums modulo 2^32 may be grouped at will. So twelve words
-// form at once from the twelve before them, held in registers, and older words long since stored.
+// w[n - 37] + w[n - 40] + w[n - 12], and sums modulo 2^32 may be grouped at will. So a vector of
+// words forms at once from the words twelve before, held in registers, and older words long since
+// stored. Every draw is below 2^31, so the signed conversion to float rounds as the unsigned one.
+inline float DrawAsFloat(std::uint32_t word)
+{
+    return static_cast<float>(static_cast<std::int32_t>(word >> 1));
+}
+
+// The first `direct` words one by one; returns where the vectors start.
+inline int FirstWords(std::uint32_t* w, float* out, int count, int direct)
+{
+    constexpr int kLag = FastChain::kLag;
+    direct = std::min(count, direct);
+    for (int j = 0; j < direct; ++j) {
+        w[kLag + j] = w[j] + w[j + kLag - 3];
+        out[j] = DrawAsFloat(w[kLag + j]);
+    }
+    return direct;
+}
+
+inline void LastWords(std::uint32_t* w, float* out, int j, int count)
+{
+    constexpr int kLag = FastChain::kLag;
+    for (; j < count; ++j) {
+        w[kLag + j] = w[j] + w[j + kLag - 3];
+        out[j] = DrawAsFloat(w[kLag + j]);
+    }
+    out[count] = 0.0f;  // read by the last tick's spare lane
+}
+
+// x86-64 baseline: three vectors of four words, the twelve before them in registers.
 void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
 {
     constexpr int kLag = FastChain::kLag;
     std::uint32_t* w = s.drawWords;  // w[kLag + j] is the word behind draw j
     noise.builtInGenerator().peekAhead(w, 0);
     float* out = s.draws;
-    const int direct = std::min(count, 12);
-    for (int j = 0; j < direct; ++j) {
-        w[kLag + j] = w[j] + w[j + kLag - 3];
-    }
-    int j = direct;
+    int j = FirstWords(w, out, count, 12);
     if (count >= 24) {
         const auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k)); };
+        const auto older = [&](int q) {
+            return _mm_add_epi32(_mm_add_epi32(load(q), load(q - 3)), _mm_add_epi32(load(q - 6), load(q - 9)));
+        };
+        const auto store = [&](int k, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + kLag + k), v);
+            _mm_storeu_ps(out + k, _mm_cvtepi32_ps(_mm_srli_epi32(v, 1)));
+        };
         __m128i p0 = load(kLag);
         __m128i p1 = load(kLag + 4);
         __m128i p2 = load(kLag + 8);
         for (; j + 12 <= count; j += 12) {
-            const auto older = [&](int q) {
-                return _mm_add_epi32(_mm_add_epi32(load(q), load(q - 3)), _mm_add_epi32(load(q - 6), load(q - 9)));
-            };
             p0 = _mm_add_epi32(older(j), p0);
             p1 = _mm_add_epi32(older(j + 4), p1);
             p2 = _mm_add_epi32(older(j + 8), p2);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + kLag + j), p0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + kLag + j + 4), p1);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + kLag + j + 8), p2);
+            store(j, p0);
+            store(j + 4, p1);
+            store(j + 8, p2);
         }
     }
-    for (; j < count; ++j) {
-        w[kLag + j] = w[j] + w[j + kLag - 3];
+    LastWords(w, out, j, count);
+}
+
+// AVX2: vectors of eight words. The twelve-back words of a vector are the upper half of the one
+// two before it and the lower half of the one before it.
+[[gnu::target("avx2")]] inline __m256i LoadWords(const std::uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2")]] void DrawAheadAvx2(const PinkNoise& noise, FastChain& s, int count)
+{
+    constexpr int kLag = FastChain::kLag;
+    std::uint32_t* w = s.drawWords;
+    noise.builtInGenerator().peekAhead(w, 0);
+    float* out = s.draws;
+    int j = FirstWords(w, out, count, 16);
+    if (count >= 24) {
+        __m256i before = LoadWords(w + kLag);    // draws j - 16 .. j - 9
+        __m256i last = LoadWords(w + kLag + 8);  // draws j - 8 .. j - 1
+        for (; j + 8 <= count; j += 8) {
+            const __m256i old = _mm256_add_epi32(_mm256_add_epi32(LoadWords(w + j), LoadWords(w + j - 3)),
+                                                 _mm256_add_epi32(LoadWords(w + j - 6), LoadWords(w + j - 9)));
+            const __m256i next = _mm256_add_epi32(old, _mm256_permute2x128_si256(before, last, 0x21));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + kLag + j), next);
+            _mm256_storeu_ps(out + j, _mm256_cvtepi32_ps(_mm256_srli_epi32(next, 1)));
+            before = last;
+            last = next;
+        }
     }
-    // Every draw is below 2^31, so the signed conversion rounds it as the unsigned one does.
-    for (int k = 0; k < count; ++k) {
-        out[k] = static_cast<float>(static_cast<std::int32_t>(w[kLag + k] >> 1));
+    LastWords(w, out, j, count);
+}
+
+template <bool kAvx2>
+void Draw(const PinkNoise& noise, FastChain& s, int count)
+{
+    if constexpr (kAvx2) {
+        DrawAheadAvx2(noise, s, count);
+    } else {
+        DrawAhead(noise, s, count);
     }
-    out[count] = 0.0f;  // read by the last tick's spare lane
 }
 
 // PinkNoise::tick on draws made ahead. The three filters run side by side in the lanes of one
@@ -189,7 +251,7 @@ inline double Select(__m128d mask, double a, double b)
 }
 
 // Where pass 1 takes the per-frame parameter values from: the cached values themselves, read at
-// their places in the chain (Live), or the chunk's values read ahead by ReadAhead (Recorded).
+// their places in the chain (Live), or the chunk's values read ahead (Recorded).
 struct LiveReads {
     DORVANT& plug;
     int mode(int) const { return plug.sidechainMode.load(kRelaxed); }
@@ -214,61 +276,75 @@ struct RecordedReads {
     void rest(FastChain&, int) const {}  // ReadAhead stored them
 };
 
-// The chunk's per-frame reads, ahead of the work (one read per frame of each value, in the
-// chain's order within the frame), and the inputs. Returns true when the chunk is steady: every
-// frame takes the same pair and the same attack, release and ratio, each the one the gain
-// computer already runs with, so pass 1 may hold them in registers.
-[[gnu::noinline]] bool ReadAhead(DORVANT& plug, int n, double rate)
+// Reads one frame's per-frame values (after its mode) into the chunk's records, and returns how
+// its attack, release and ratio differ in their bits from the given ones (0: not at all). The
+// cached values are reached from the object's address afresh, which keeps the compiler from
+// holding a register (and spilling it) for each of their addresses.
+[[gnu::always_inline]] inline std::uint64_t ReadFrame(DORVANT& plug, int i, std::uint64_t attackBits,
+                                                      std::uint64_t releaseBits, std::uint64_t ratioBits)
 {
-    FastChain& s = plug.fastChain;
-    const compressor& comp = plug.comp;
-    const std::uint64_t attackBits = s.attack.msBits;
-    const std::uint64_t releaseBits = s.release.msBits;
-    const std::uint64_t ratioBits = Bits(comp.ratio);
-    std::uint64_t mode0 = 0;
-    std::uint64_t changed = 0;
-    for (int i = 0; i < n; ++i) {
-        // The cached values are reached from the object's address afresh in every frame, which keeps
-        // the compiler from holding a register (and spilling it) for each of their addresses.
-        DORVANT* p = &plug;
-        asm("" : "+r"(p));
-        const int mode = p->sidechainMode.load(kRelaxed);
-        s.mode[i] = mode;
-        if (i == 0) {
-            mode0 = static_cast<std::uint32_t>(mode);
-        }
-        const double attackMs = p->attackMs.load(kRelaxed);
-        const double releaseMs = p->releaseMs.load(kRelaxed);
-        const double ratio = p->ratio.load(kRelaxed);
-        s.attackMs[i] = attackMs;
-        s.releaseMs[i] = releaseMs;
-        s.ratio[i] = ratio;
-        changed |= (Bits(attackMs) ^ attackBits) | (Bits(releaseMs) ^ releaseBits) | (Bits(ratio) ^ ratioBits) |
-                   (static_cast<std::uint32_t>(mode) ^ mode0);
-        s.makeup[i] = p->makeupGain.load(kRelaxed);
-        s.oversample[i] = p->oversampleFactor.load(kRelaxed);
-        s.mix[i] = p->mix.load(kRelaxed);
-        s.bypass[i] = p->bypass.load(kRelaxed);
-    }
-    // Equal bits give equal values unless the ratio is NaN, which changes the curve on every frame.
-    const bool coefficients = s.attack.valid && s.release.valid && s.attack.rateBits == Bits(rate) &&
-                              s.release.rateBits == Bits(rate) && Bits(comp.attackCoef) == Bits(s.attack.coef) &&
-                              Bits(comp.releaseCoef) == Bits(s.release.coef);
-    const bool curve = !std::isnan(comp.ratio) && comp.threshold == plug.thresholdMap.result &&
-                       comp.knee == plug.kneeMap.result && comp.limitFlag == 0;
-    const bool envelope = comp.holdSamples == 0 && comp.holdCounter >= 0;
-    return n > 0 && changed == 0 && mode0 <= 1 && coefficients && curve && envelope;
+    DORVANT* p = &plug;
+    asm("" : "+r"(p));
+    FastChain& s = p->fastChain;
+    const double attackMs = p->attackMs.load(kRelaxed);
+    const double releaseMs = p->releaseMs.load(kRelaxed);
+    const double ratio = p->ratio.load(kRelaxed);
+    s.attackMs[i] = attackMs;
+    s.releaseMs[i] = releaseMs;
+    s.ratio[i] = ratio;
+    s.makeup[i] = p->makeupGain.load(kRelaxed);
+    s.oversample[i] = p->oversampleFactor.load(kRelaxed);
+    s.mix[i] = p->mix.load(kRelaxed);
+    s.bypass[i] = p->bypass.load(kRelaxed);
+    return (Bits(attackMs) ^ attackBits) | (Bits(releaseMs) ^ releaseBits) | (Bits(ratio) ^ ratioBits);
 }
 
-// Pass 1 of a steady chunk: the noise, the detector and the envelope, the coefficients and the
-// curve fixed. The refresh would store what the gain computer already holds.
-[[gnu::noinline]] Refreshed SteadyEnvelope(DORVANT& plug, double** inputs, int start, int n)
+// The chunk's per-frame reads, ahead of the work: one read per frame of each value, in the chain's
+// order within the frame.
+[[gnu::always_inline]] inline void ReadAhead(DORVANT& plug, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        plug.fastChain.mode[i] = plug.sidechainMode.load(kRelaxed);
+        ReadFrame(plug, i, 0, 0, 0);
+    }
+}
+
+// What lets a chunk run with its coefficients and curve held in registers, apart from the chunk's
+// own reads: the gain computer runs with the coefficients of the cached attack and release at its
+// rate, its curve is the current one, and it has no hold to count.
+bool MaySteady(const DORVANT& plug)
+{
+    const FastChain& s = plug.fastChain;
+    const compressor& comp = plug.comp;
+    const std::uint64_t rate = Bits(comp.sampleRate);
+    const bool coefficients = s.attack.valid && s.release.valid && s.attack.rateBits == rate &&
+                              s.release.rateBits == rate && Bits(comp.attackCoef) == Bits(s.attack.coef) &&
+                              Bits(comp.releaseCoef) == Bits(s.release.coef);
+    // Equal bits give equal values unless the ratio is NaN, which changes the curve on every frame.
+    const bool curve = !std::isnan(comp.ratio) && comp.threshold == plug.thresholdMap.result &&
+                       comp.knee == plug.kneeMap.result && comp.limitFlag == 0;
+    return coefficients && curve && comp.holdSamples == 0 && comp.holdCounter >= 0;
+}
+
+// Pass 1 of a chunk that may be steady (MaySteady): the reads, the noise, the detector and the
+// envelope, the coefficients and the curve held fixed. The chunk is steady when every frame takes
+// the pair of the first and the attack, release and ratio the gain computer already runs with;
+// then the refresh would store what it already holds, and the pass leaves the units as the chain
+// does. Otherwise nothing but the records of the reads is kept, and false is returned.
+template <bool kAvx2>
+[[gnu::always_inline]] inline bool SteadyEnvelope(DORVANT& plug, double** inputs, int start, int n, Refreshed& out)
 {
     FastChain& s = plug.fastChain;
     compressor& comp = plug.comp;
-    DrawAhead(plug.noise, s, 6 * n);
+    Draw<kAvx2>(plug.noise, s, 6 * n);
     BufferedNoise noise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws};
-    const bool key = s.mode[0] == 1;
+    const std::uint64_t attackBits = s.attack.msBits;
+    const std::uint64_t releaseBits = s.release.msBits;
+    const std::uint64_t ratioBits = Bits(comp.ratio);
+
+    int mode = plug.sidechainMode.load(kRelaxed);  // the first read of frame 0
+    const int mode0 = mode;
+    const bool key = mode0 == 1;
     const double* pa = (key ? inputs[2] : inputs[0]) + start;
     const double* pb = (key ? inputs[3] : inputs[1]) + start;
     const __m128d attack = _mm_set_sd(comp.attackCoef);
@@ -277,7 +353,10 @@ struct RecordedReads {
     __m128d envelope = _mm_set_sd(comp.envelope);
     __m128d attacked = _mm_setzero_pd();
     double detector = plug.detector;
+    std::uint64_t changed = static_cast<std::uint32_t>(mode0) > 1u;
     for (int i = 0; i < n; ++i) {
+        s.mode[i] = mode;
+        changed |= static_cast<std::uint32_t>(mode ^ mode0);
         const __m128d x = noise.tickTwice();
         detector = _mm_cvtsd_f64(x) - (_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)) - (pa[i] + pb[i]));
         const __m128d level = _mm_and_pd(_mm_set_sd(detector), magnitude);
@@ -287,6 +366,13 @@ struct RecordedReads {
         envelope = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(envelope, level), coef), level);
         attacked = _mm_or_pd(attacked, rises);
         _mm_store_sd(&s.envelope[i], envelope);
+        changed |= ReadFrame(plug, i, attackBits, releaseBits, ratioBits);
+        if (i + 1 < n) {
+            mode = plug.sidechainMode.load(kRelaxed);  // the next frame's first read
+        }
+    }
+    if (changed != 0) {
+        return false;
     }
     plug.noise.builtInGenerator().advance(s.drawWords, static_cast<int>(noise.next - s.draws));
     plug.noise.b0 = noise.lane(0);
@@ -297,18 +383,18 @@ struct RecordedReads {
     if (_mm_movemask_pd(attacked) & 1) {
         comp.holdCounter = 0;  // an attack step clears it
     }
-    Refreshed out;
     const double slope = comp.limitFlag != 0 ? 1.0 : 1.0 - 1.0 / comp.ratio;
+    out = Refreshed{};
     s.curves[out.curves++] = {0, comp.threshold, comp.kneeWidth, comp.kneeLow, comp.kneeHigh, slope};
-    return out;
+    return true;
 }
 
 // Pass 1, frames [0, n) of the chunk starting at `start`: every per-sample read, in the chain's
 // order, the detector, the envelope, and the refresh of the gain computer's fields. kAhead: the
 // noise filters run on draws made ahead from the built-in generator and the reads come from
 // ReadAhead, else the noise unit's own draws are taken one call at a time between live reads.
-template <bool kAhead>
-[[gnu::noinline]] Refreshed ReadAndRefresh(DORVANT& plug, double** inputs, int start, int n)
+template <bool kAhead, bool kAvx2>
+[[gnu::always_inline]] inline Refreshed ReadAndRefresh(DORVANT& plug, double** inputs, int start, int n)
 {
     FastChain& s = plug.fastChain;
     const double* in0 = inputs[0] + start;
@@ -328,7 +414,7 @@ template <bool kAhead>
     using Noise = std::conditional_t<kAhead, BufferedNoise, PinkNoise>;
     Noise noise = [&] {
         if constexpr (kAhead) {
-            DrawAhead(plug.noise, s, 6 * n);
+            Draw<kAvx2>(plug.noise, s, 6 * n);
             return BufferedNoise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws};
         } else {
             return plug.noise;
@@ -465,12 +551,17 @@ inline CurveResult ApplyCurve(const FastChain::Curve& curve, double dB)
 // Pass 2a: the linear gain of every frame of [from, to), one curve for all. The frames depend on
 // nothing but their envelope, so nothing is carried from one to the next.
 template <bool kKnee>
-void Gains(const FastChain::Curve& curve, const double* envelope, double* gain, int from, int to,
-           dorvant::MathKernels::Function log, dorvant::MathKernels::Function exp)
+[[gnu::always_inline]] inline void Gains(const FastChain::Curve& curve, const double* envelope, double* gain, int from, int to,
+                                         dorvant::MathKernels::Function log, dorvant::MathKernels::Function exp)
 {
+    // The levels first, then the gains: each loop's calls are independent of one another, so the
+    // processor overlaps more of them than with a log waiting on every exp.
     for (int i = from; i < to; ++i) {
         // The envelope in dB; an envelope of 0 gives -inf.
-        const double dB = log(std::fabs(envelope[i])) * kDbPerNeper;
+        gain[i] = log(std::fabs(envelope[i])) * kDbPerNeper;
+    }
+    for (int i = from; i < to; ++i) {
+        const double dB = gain[i];
         double result;
         if constexpr (kKnee) {
             result = ApplyCurve(curve, dB).result;
@@ -490,7 +581,7 @@ struct FrameKinds {
     bool bypassed = false;
 };
 
-FrameKinds Classify(const FastChain& s, int n)
+[[gnu::always_inline]] inline FrameKinds Classify(const FastChain& s, int n)
 {
     // Four frames at a time.
     const __m128i two = _mm_set1_epi32(2);
@@ -517,9 +608,9 @@ FrameKinds Classify(const FastChain& s, int n)
 // The outputs of a chunk without oversampled frames, two frames at a time; each lane is one
 // frame's scalar expression. kBypassed: some frames pass their input.
 template <bool kBypassed>
-void DirectOutputs(const FastChain& s, const double* in0, const double* in1, double* out0, double* out1, int n)
+[[gnu::always_inline]] inline void DirectOutputs(const FastChain& s, const double* in0, const double* in1, double* out0,
+                                                double* out1, int i, int n)
 {
-    int i = 0;
     for (; i + 2 <= n; i += 2) {
         const __m128d L = _mm_loadu_pd(in0 + i);
         const __m128d R = _mm_loadu_pd(in1 + i);
@@ -552,9 +643,38 @@ void DirectOutputs(const FastChain& s, const double* in0, const double* in1, dou
     }
 }
 
+// The same, four frames at a time.
+template <bool kBypassed>
+[[gnu::target("avx2")]] void DirectOutputsAvx2(const FastChain& s, const double* in0, const double* in1, double* out0,
+                                               double* out1, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d L = _mm256_loadu_pd(in0 + i);
+        const __m256d R = _mm256_loadu_pd(in1 + i);
+        const __m256d g = _mm256_loadu_pd(s.gain + i);
+        const __m256d m = _mm256_loadu_pd(s.mix + i);
+        const __m256d k = _mm256_loadu_pd(s.makeup + i);
+        const __m256d dry = _mm256_sub_pd(_mm256_set1_pd(1.0), m);
+        __m256d yL = _mm256_add_pd(_mm256_mul_pd(dry, L), _mm256_mul_pd(m, _mm256_mul_pd(_mm256_mul_pd(L, g), k)));
+        __m256d yR = _mm256_add_pd(_mm256_mul_pd(dry, R), _mm256_mul_pd(m, _mm256_mul_pd(_mm256_mul_pd(R, g), k)));
+        if constexpr (kBypassed) {
+            const __m128i off = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.bypass + i)),
+                                                _mm_setzero_si128());
+            const __m256d passes = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(off));
+            yL = _mm256_blendv_pd(L, yL, passes);
+            yR = _mm256_blendv_pd(R, yR, passes);
+        }
+        _mm256_storeu_pd(out0 + i, yL);
+        _mm256_storeu_pd(out1 + i, yR);
+    }
+    DirectOutputs<kBypassed>(s, in0, in1, out0, out1, i, n);
+}
+
 // Pass 2: the level, the gain curve and the linear gain of every frame, then the needle
 // ballistics and the outputs of the frames without oversampling.
-[[gnu::noinline]] void Follow(DORVANT& plug, const Refreshed& refreshed, const FrameKinds& frames, double** inputs,
+template <bool kAvx2>
+[[gnu::always_inline]] inline void Follow(DORVANT& plug, const Refreshed& refreshed, const FrameKinds& frames, double** inputs,
                               double** outputs, int start, int n, double sampleRate)
 {
     FastChain& s = plug.fastChain;
@@ -622,10 +742,16 @@ void DirectOutputs(const FastChain& s, const double* in0, const double* in1, dou
         plug.outR = (1.0 - m) * R + m * plug.wetR;
     }
     if (frames.oversampled == 0) {
-        if (frames.bypassed) {
-            DirectOutputs<true>(s, in0, in1, out0, out1, n);
+        if constexpr (kAvx2) {
+            if (frames.bypassed) {
+                DirectOutputsAvx2<true>(s, in0, in1, out0, out1, n);
+            } else {
+                DirectOutputsAvx2<false>(s, in0, in1, out0, out1, n);
+            }
+        } else if (frames.bypassed) {
+            DirectOutputs<true>(s, in0, in1, out0, out1, 0, n);
         } else {
-            DirectOutputs<false>(s, in0, in1, out0, out1, n);
+            DirectOutputs<false>(s, in0, in1, out0, out1, 0, n);
         }
         return;
     }
@@ -910,6 +1036,47 @@ void OversampledOutputs(DORVANT& plug, double** inputs, double** outputs, int st
     }
 }
 
+
+// One chunk of frames through the passes.
+template <bool kAvx2>
+[[gnu::always_inline]] inline void ProcessChunk(DORVANT& plug, double** inputs, double** outputs, int start, int n,
+                                                double sampleRate, FastChain::Vectors vectors)
+{
+    Refreshed refreshed;
+    if (!plug.noise.usesBuiltInGenerator()) {
+        // A draw function of a test's own may do anything, so it is called at its place in the chain.
+        refreshed = ReadAndRefresh<false, kAvx2>(plug, inputs, start, n);
+    } else if (MaySteady(plug)) {
+        if (!SteadyEnvelope<kAvx2>(plug, inputs, start, n, refreshed)) {
+            refreshed = ReadAndRefresh<true, kAvx2>(plug, inputs, start, n);
+        }
+    } else {
+        ReadAhead(plug, n);
+        refreshed = ReadAndRefresh<true, kAvx2>(plug, inputs, start, n);
+    }
+    const FrameKinds frames = Classify(plug.fastChain, n);
+    Follow<kAvx2>(plug, refreshed, frames, inputs, outputs, start, n, sampleRate);
+    if (frames.oversampled > 0) {
+        Oversample(plug, inputs, start, n, frames.oversampled, vectors);
+        OversampledOutputs(plug, inputs, outputs, start, n, frames.oversampled);
+    }
+}
+
+// x86-64 baseline.
+void ChunkBaseline(DORVANT& plug, double** inputs, double** outputs, int start, int n, double sampleRate,
+                   FastChain::Vectors vectors)
+{
+    ProcessChunk<false>(plug, inputs, outputs, start, n, sampleRate, vectors);
+}
+
+// The same passes compiled for processors with AVX2 (chosen at run time): wider draws and
+// outputs, and three-operand forms of every instruction; plain adds and multiplies throughout.
+[[gnu::target("avx2")]] void ChunkAvx2(DORVANT& plug, double** inputs, double** outputs, int start, int n,
+                                       double sampleRate, FastChain::Vectors vectors)
+{
+    ProcessChunk<true>(plug, inputs, outputs, start, n, sampleRate, vectors);
+}
+
 } // namespace
 
 bool dorvant::FastChain::Supports(Vectors v) noexcept
@@ -945,20 +1112,10 @@ void DORVANT::ProcessBlock(double** inputs, double** outputs, int nFrames)
     const FastChain::Vectors vectors = fastChain.vectors;
     for (int start = 0; start < nFrames; start += FastChain::kChunk) {
         const int n = std::min(FastChain::kChunk, nFrames - start);
-        // A draw function of a test's own may do anything, so it is called at its place in the chain.
-        Refreshed refreshed;
-        if (!noise.usesBuiltInGenerator()) {
-            refreshed = ReadAndRefresh<false>(*this, inputs, start, n);
-        } else if (ReadAhead(*this, n, comp.sampleRate)) {
-            refreshed = SteadyEnvelope(*this, inputs, start, n);
+        if (vectors == FastChain::Vectors::baseline) {
+            ChunkBaseline(*this, inputs, outputs, start, n, sampleRate, vectors);
         } else {
-            refreshed = ReadAndRefresh<true>(*this, inputs, start, n);
-        }
-        const FrameKinds frames = Classify(fastChain, n);
-        Follow(*this, refreshed, frames, inputs, outputs, start, n, sampleRate);
-        if (frames.oversampled > 0) {
-            Oversample(*this, inputs, start, n, frames.oversampled, vectors);
-            OversampledOutputs(*this, inputs, outputs, start, n, frames.oversampled);
+            ChunkAvx2(*this, inputs, outputs, start, n, sampleRate, vectors);
         }
     }
 
