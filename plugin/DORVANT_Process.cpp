@@ -276,36 +276,44 @@ struct RecordedReads {
     void rest(FastChain&, int) const {}  // ReadAhead stored them
 };
 
-// Reads one frame's per-frame values (after its mode) into the chunk's records, and returns how
-// its attack, release and ratio differ in their bits from the given ones (0: not at all). The
-// cached values are reached from the object's address afresh, which keeps the compiler from
-// holding a register (and spilling it) for each of their addresses.
-[[gnu::always_inline]] inline std::uint64_t ReadFrame(DORVANT& plug, int i, std::uint64_t attackBits,
-                                                      std::uint64_t releaseBits, std::uint64_t ratioBits)
+// One frame's attack, release and ratio as read.
+struct TimeReads {
+    double attackMs;
+    double releaseMs;
+    double ratio;
+};
+
+// Reads one frame's per-frame values after its mode: the attack, release and ratio are returned,
+// the rest go into the chunk's records. The cached values are reached from the object's address
+// afresh, which keeps the compiler from holding a register (and spilling it) for each address.
+[[gnu::always_inline]] inline TimeReads ReadFrame(DORVANT& plug, int i)
 {
     DORVANT* p = &plug;
     asm("" : "+r"(p));
     FastChain& s = p->fastChain;
-    const double attackMs = p->attackMs.load(kRelaxed);
-    const double releaseMs = p->releaseMs.load(kRelaxed);
-    const double ratio = p->ratio.load(kRelaxed);
-    s.attackMs[i] = attackMs;
-    s.releaseMs[i] = releaseMs;
-    s.ratio[i] = ratio;
+    const TimeReads t{p->attackMs.load(kRelaxed), p->releaseMs.load(kRelaxed), p->ratio.load(kRelaxed)};
     s.makeup[i] = p->makeupGain.load(kRelaxed);
     s.oversample[i] = p->oversampleFactor.load(kRelaxed);
     s.mix[i] = p->mix.load(kRelaxed);
     s.bypass[i] = p->bypass.load(kRelaxed);
-    return (Bits(attackMs) ^ attackBits) | (Bits(releaseMs) ^ releaseBits) | (Bits(ratio) ^ ratioBits);
+    return t;
+}
+
+inline void Record(FastChain& s, int i, int mode, const TimeReads& t)
+{
+    s.mode[i] = mode;
+    s.attackMs[i] = t.attackMs;
+    s.releaseMs[i] = t.releaseMs;
+    s.ratio[i] = t.ratio;
 }
 
 // The chunk's per-frame reads, ahead of the work: one read per frame of each value, in the chain's
 // order within the frame.
-[[gnu::always_inline]] inline void ReadAhead(DORVANT& plug, int n)
+[[gnu::always_inline]] inline void ReadAhead(DORVANT& plug, int from, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        plug.fastChain.mode[i] = plug.sidechainMode.load(kRelaxed);
-        ReadFrame(plug, i, 0, 0, 0);
+    for (int i = from; i < n; ++i) {
+        const int mode = plug.sidechainMode.load(kRelaxed);
+        Record(plug.fastChain, i, mode, ReadFrame(plug, i));
     }
 }
 
@@ -342,8 +350,7 @@ template <bool kAvx2>
     const std::uint64_t releaseBits = s.release.msBits;
     const std::uint64_t ratioBits = Bits(comp.ratio);
 
-    int mode = plug.sidechainMode.load(kRelaxed);  // the first read of frame 0
-    const int mode0 = mode;
+    const int mode0 = plug.sidechainMode.load(kRelaxed);  // the first read of frame 0
     const bool key = mode0 == 1;
     const double* pa = (key ? inputs[2] : inputs[0]) + start;
     const double* pb = (key ? inputs[3] : inputs[1]) + start;
@@ -352,33 +359,45 @@ template <bool kAvx2>
     const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi64x(0, 0x7fffffffffffffff));
     __m128d envelope = _mm_set_sd(comp.envelope);
     __m128d attacked = _mm_setzero_pd();
-    double detector = plug.detector;
-    std::uint64_t changed = static_cast<std::uint32_t>(mode0) > 1u;
-    for (int i = 0; i < n; ++i) {
-        s.mode[i] = mode;
-        changed |= static_cast<std::uint32_t>(mode ^ mode0);
-        const __m128d x = noise.tickTwice();
-        detector = _mm_cvtsd_f64(x) - (_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)) - (pa[i] + pb[i]));
-        const __m128d level = _mm_and_pd(_mm_set_sd(detector), magnitude);
+    __m128d detector = _mm_set_sd(plug.detector);
+    int mode = mode0;
+    int i = 0;
+    for (;;) {
+        const __m128d x = noise.tickTwice();  // x1, x2
+        const __m128d pair = _mm_add_sd(_mm_load_sd(pa + i), _mm_load_sd(pb + i));
+        detector = _mm_sub_sd(x, _mm_sub_sd(_mm_unpackhi_pd(x, x), pair));  // x1 - (x2 - (a + b))
+        const __m128d level = _mm_and_pd(detector, magnitude);
         // Attack when the input rises above the envelope, else release; one form, the coefficient selected.
         const __m128d rises = _mm_cmpgt_sd(level, envelope);
         const __m128d coef = _mm_or_pd(_mm_and_pd(rises, attack), _mm_andnot_pd(rises, release));
         envelope = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(envelope, level), coef), level);
         attacked = _mm_or_pd(attacked, rises);
         _mm_store_sd(&s.envelope[i], envelope);
-        changed |= ReadFrame(plug, i, attackBits, releaseBits, ratioBits);
-        if (i + 1 < n) {
-            mode = plug.sidechainMode.load(kRelaxed);  // the next frame's first read
+        const TimeReads t = ReadFrame(plug, i);
+        const std::uint64_t changed = (Bits(t.attackMs) ^ attackBits) | (Bits(t.releaseMs) ^ releaseBits) |
+                                      (Bits(t.ratio) ^ ratioBits) | static_cast<std::uint32_t>(mode ^ mode0) |
+                                      (static_cast<std::uint32_t>(mode0) > 1u);
+        if (changed != 0) [[unlikely]] {
+            // Not steady after all. Every earlier frame read exactly the values compared with, so
+            // the records are complete once the rest of the chunk is read; nothing else is kept.
+            for (int k = 0; k < i; ++k) {
+                Record(s, k, mode0, {std::bit_cast<double>(attackBits), std::bit_cast<double>(releaseBits),
+                                     std::bit_cast<double>(ratioBits)});
+            }
+            Record(s, i, mode, t);
+            ReadAhead(plug, i + 1, n);
+            return false;
         }
-    }
-    if (changed != 0) {
-        return false;
+        if (++i == n) {
+            break;
+        }
+        mode = plug.sidechainMode.load(kRelaxed);  // the next frame's first read
     }
     plug.noise.builtInGenerator().advance(s.drawWords, static_cast<int>(noise.next - s.draws));
     plug.noise.b0 = noise.lane(0);
     plug.noise.b1 = noise.lane(1);
     plug.noise.b2 = noise.lane(2);
-    plug.detector = detector;
+    plug.detector = _mm_cvtsd_f64(detector);
     comp.envelope = _mm_cvtsd_f64(envelope);
     if (_mm_movemask_pd(attacked) & 1) {
         comp.holdCounter = 0;  // an attack step clears it
@@ -550,8 +569,29 @@ inline CurveResult ApplyCurve(const FastChain::Curve& curve, double dB)
 
 // Pass 2a: the linear gain of every frame of [from, to), one curve for all. The frames depend on
 // nothing but their envelope, so nothing is carried from one to the next.
+// VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond the input in
+// the direction of travel. Both targets' steps are formed and one kept, so the comparison runs
+// beside them.
+struct Needle {
+    __m128d level;
+    __m128d coef;
+
+    void step(double g, bool passes) noexcept
+    {
+        const __m128d meterInput = passes ? _mm_sub_sd(_mm_set_sd(1.0), _mm_set_sd(g)) : _mm_setzero_pd();
+        const __m128d a = _mm_and_pd(meterInput, _mm_castsi128_pd(_mm_set_epi64x(0, 0x7fffffffffffffff)));
+        const __m128d up = _mm_mul_sd(a, _mm_set_sd(1.0125));
+        const __m128d down = _mm_mul_sd(a, _mm_set_sd(0.9875));
+        const __m128d rising = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, up), coef), up);
+        const __m128d falling = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, down), coef), down);
+        const __m128d below = _mm_cmplt_sd(level, a);
+        level = _mm_or_pd(_mm_and_pd(below, rising), _mm_andnot_pd(below, falling));
+    }
+};
+
 template <bool kKnee>
-[[gnu::always_inline]] inline void Gains(const FastChain::Curve& curve, const double* envelope, double* gain, int from, int to,
+[[gnu::always_inline]] inline void Gains(const FastChain::Curve& curve, const double* envelope, double* gain,
+                                         const std::int32_t* bypass, int from, int to, Needle& needle,
                                          dorvant::MathKernels::Function log, dorvant::MathKernels::Function exp)
 {
     // The levels first, then the gains: each loop's calls are independent of one another, so the
@@ -570,7 +610,10 @@ template <bool kKnee>
             result = r < 0.0 ? r : 0.0;
         }
         // exp of a zero of either sign is exactly 1.
-        gain[i] = result == 0.0 ? 1.0 : exp(result * kNepersPerDb);
+        const double g = result == 0.0 ? 1.0 : exp(result * kNepersPerDb);
+        gain[i] = g;
+        // The needle's chain runs beside the calls of the frames after it.
+        needle.step(g, bypass[i] == 0);
     }
 }
 
@@ -685,13 +728,15 @@ template <bool kAvx2>
 
     const dorvant::MathKernels::Function log = s.math.log;
     const dorvant::MathKernels::Function exp = s.math.exp;
+    // -4.60517018599 is ln 0.01: the needle covers 99 % of a step in 300 ms.
+    Needle needle{_mm_set_sd(plug.vu.level), _mm_set_sd(std::exp(-4.60517018599 / (sampleRate * 0.3)))};
     for (int run = 0; run < refreshed.curves; ++run) {
         const FastChain::Curve& curve = s.curves[run];
         const int to = run + 1 < refreshed.curves ? s.curves[run + 1].start : n;
         if (curve.kneeWidth > 0.0) {
-            Gains<true>(curve, s.envelope, s.gain, curve.start, to, log, exp);
+            Gains<true>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp);
         } else {
-            Gains<false>(curve, s.envelope, s.gain, curve.start, to, log, exp);
+            Gains<false>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp);
         }
     }
     // The last frame's result and slope persist in the gain computer.
@@ -700,23 +745,7 @@ template <bool kAvx2>
     comp.slope = refreshed.geometryAtLast ? refreshed.geometrySlope : last.slope;
     plug.gainChangeDb = last.result;
 
-    // VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond the input
-    // in the direction of travel. -4.60517018599 is ln 0.01: 99 % of a step in 300 ms. Both
-    // targets' steps are formed and one kept, so the comparison runs beside them.
-    const __m128d needleCoef = _mm_set_sd(std::exp(-4.60517018599 / (sampleRate * 0.3)));
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi64x(0, 0x7fffffffffffffff));
-    const __m128d one = _mm_set_sd(1.0);
-    __m128d level = _mm_set_sd(plug.vu.level);
-    for (int i = 0; i < n; ++i) {
-        const __m128d meterInput = s.bypass[i] == 0 ? _mm_sub_sd(one, _mm_load_sd(&s.gain[i])) : _mm_setzero_pd();
-        const __m128d a = _mm_and_pd(meterInput, magnitude);
-        const __m128d up = _mm_mul_sd(a, _mm_set_sd(1.0125));
-        const __m128d down = _mm_mul_sd(a, _mm_set_sd(0.9875));
-        const __m128d rising = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, up), needleCoef), up);
-        const __m128d falling = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, down), needleCoef), down);
-        const __m128d below = _mm_cmplt_sd(level, a);
-        level = _mm_or_pd(_mm_and_pd(below, rising), _mm_andnot_pd(below, falling));
-    }
+    const __m128d level = needle.level;
     plug.vu.level = _mm_cvtsd_f64(level);
     plug.meterLevel = plug.vu.level;
     plug.meterInput = s.bypass[n - 1] == 0 ? 1.0 - s.gain[n - 1] : 0.0;
@@ -1051,7 +1080,7 @@ template <bool kAvx2>
             refreshed = ReadAndRefresh<true, kAvx2>(plug, inputs, start, n);
         }
     } else {
-        ReadAhead(plug, n);
+        ReadAhead(plug, 0, n);
         refreshed = ReadAndRefresh<true, kAvx2>(plug, inputs, start, n);
     }
     const FrameKinds frames = Classify(plug.fastChain, n);
