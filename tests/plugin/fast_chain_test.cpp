@@ -137,6 +137,9 @@ protected:
         plug->SetHost(&host);
         plug->EffectInit(sampleRate);
         plug->fastChain.vectors = GetParam();
+        if (standardMath) {
+            plug->fastChain.math = dorvant::MathKernels::Standard();
+        }
         return plug;
     }
 
@@ -321,6 +324,7 @@ protected:
     }
 
     dorvant::test::RecordingHost host;
+    bool standardMath = false;  // std::log and std::exp in place of the C library's inner functions
 };
 
 TEST_P(FastChainAgainstModel, RandomSettingsBlocksAndChangesMatchToTheLastBit)
@@ -428,6 +432,124 @@ TEST_P(FastChainAgainstModel, MidBlockSwitchesMatchTheModel)
             }
         }
         ExpectSameState(*plug, model, c.name);
+    }
+}
+
+// Where the C library's inner log and exp cannot be found, std::log and std::exp serve: that path
+// matches the plain chain as well.
+TEST_P(FastChainAgainstModel, StandardLogAndExpMatchToTheLastBit)
+{
+    standardMath = true;
+    for (std::uint64_t seed = 301; seed <= 308; ++seed) {
+        Run(seed, seed % 2 == 0, seed % 3 == 0);
+        if (HasFatalFailure() || HasFailure()) {
+            return;
+        }
+    }
+}
+
+// A host may hand the same buffers for input and output. Each pass reads a frame's input before
+// its output is written, so the results equal those into separate buffers: with and without
+// oversampling, with Oversample and Bypass switched within a block (chunks with both kinds of
+// frame), on the built-in generator and on scheduled draws.
+TEST_P(FastChainAgainstModel, SameBuffersForInputAndOutputGiveTheSameResults)
+{
+    struct Case {
+        const char* name;
+        double oversample;
+        int paramIdx;  // switched within the second block, or -1
+        double to;
+        int atFrame;
+    };
+    const Case cases[] = {
+        {"direct", 0.0, -1, 0.0, 0},
+        {"oversampled", 1.0, -1, 0.0, 0},
+        {"oversample on within the block", 0.0, kOversample, 1.0, 300},
+        {"oversample off within the block", 1.0, kOversample, 0.0, 600},
+        {"bypass on within the block", 1.0, kBypass, 1.0, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto inPlace = NewPlug(48000.0f);
+        auto separate = NewPlug(48000.0f);
+        std::vector<Change> changesA, changesB;
+        Drawing drawsA(9), drawsB(9);
+        drawsA.changes = &changesA;
+        drawsB.changes = &changesB;
+        drawsA.plug = inPlace.get();
+        drawsB.plug = separate.get();
+        const bool scheduled = c.paramIdx >= 0;
+        if (scheduled) {
+            inPlace->noise.setGenerator(&Drawing::Draw, &drawsA);
+            separate->noise.setGenerator(&Drawing::Draw, &drawsB);
+        } else {
+            inPlace->noise.seed(77);
+            separate->noise.seed(77);
+        }
+        for (DORVANT* p : {inPlace.get(), separate.get()}) {
+            HostSet(*p, kThreshold, -10.0);
+            HostSet(*p, kRatio, 5.0);
+            HostSet(*p, kMix, 70.0);
+            HostSet(*p, kOversample, c.oversample);
+        }
+        for (int block = 0; block < 3; ++block) {
+            const int n = block == 1 ? 1100 : 257;
+            if (block == 1 && scheduled) {
+                changesA = {{static_cast<int>(drawsA.draws) + 6 * c.atFrame + 1, c.paramIdx, c.to, {}}};
+                changesB = {{static_cast<int>(drawsB.draws) + 6 * c.atFrame + 1, c.paramIdx, c.to, {}}};
+                drawsA.next = drawsB.next = 0;
+            }
+            Buffers a(n), b(n);
+            for (int i = 0; i < n; ++i) {
+                for (Buffers* buf : {&a, &b}) {
+                    buf->in[0][i] = dorvant::test::TestSignal(0, block * 2000 + i);
+                    buf->in[1][i] = dorvant::test::TestSignal(1, block * 2000 + i);
+                }
+            }
+            double* same[2] = {a.inPtrs[0], a.inPtrs[1]};
+            inPlace->ProcessBlock(a.inPtrs, same, n);
+            separate->ProcessBlock(b.inPtrs, b.outPtrs, n);
+            for (int ch = 0; ch < 2; ++ch) {
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_TRUE(Same(a.in[ch][i], b.out[ch][i])) << "block " << block << " channel " << ch << " frame " << i;
+                }
+            }
+        }
+    }
+}
+
+// The C library's inner log and exp give std::log's and std::exp's bits: over every binade the
+// gain computer can meet, and the values that take their special paths.
+TEST(MathKernels, InnerFunctionsGiveTheStandardBits)
+{
+    const dorvant::MathKernels direct = dorvant::MathKernels::Resolve();
+    if (!direct.direct) {
+        GTEST_SKIP() << "this C library's inner log and exp are not reachable; std::log and std::exp serve";
+    }
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(1.0, 2.0);
+    std::uniform_int_distribution<int> binade(-1074, 1023);
+    std::uniform_real_distribution<double> exponent(-760.0, 720.0);
+    std::vector<double> logs, exps;
+    for (int k = 0; k < 200000; ++k) {
+        logs.push_back(std::ldexp(unit(rng), binade(rng)));
+        exps.push_back(exponent(rng));
+    }
+    // Near 1, where log takes its other path, and the gain's own range of exponents.
+    for (int k = 0; k < 20000; ++k) {
+        logs.push_back(1.0 + (unit(rng) - 1.5) * 0.2);
+        exps.push_back(-(unit(rng) - 1.0) * 10.0);
+    }
+    const double specials[] = {0.0, -0.0, kInf, -kInf, kNaN, -1.0, 4.9e-324, 1.0, 709.782712893384, -745.1332191019412};
+    for (const double x : specials) {
+        logs.push_back(x);
+        exps.push_back(x);
+    }
+    for (const double x : logs) {
+        ASSERT_TRUE(Same(direct.log(x), std::log(x))) << "log " << x;
+    }
+    for (const double x : exps) {
+        ASSERT_TRUE(Same(direct.exp(x), std::exp(x))) << "exp " << x;
     }
 }
 
