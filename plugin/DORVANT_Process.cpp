@@ -11,17 +11,19 @@
 
 // The block is processed in chunks of frames, each in passes that give every output and every
 // stored value the same bits as the per-sample chain computes them:
-//  1. per frame, in the chain's order: the parameter reads, the noise draws and the detector, the
-//     envelope step and the refresh of the gain computer's fields (the serial part);
-//  2. the level, the gain curve and the gain of every frame, which depend on nothing serial, with
-//     the needle ballistics and the outputs of the frames without oversampling a few frames
-//     behind;
+//  1. per frame: the parameter reads, the noise draws and the detector, the envelope step and the
+//     refresh of the gain computer's fields (the serial part). A chunk whose attack, release,
+//     ratio and detector pair stay as the gain computer holds them (the usual case) runs a lean
+//     loop with all of those in registers; any other chunk the general one;
+//  2. the level of every frame, then its curve and gain, with the needle ballistics beside them,
+//     and the outputs of the frames without oversampling;
 //  3. the half-band filters of the oversampled frames, many outputs at once (their inputs depend
 //     on the gains only), the dry delays, and those frames' outputs.
 // Each cached parameter is read as often as in the per-sample chain; only the work that uses the
 // values comes later. The built-in generator's draws for a chunk are made ahead of pass 1 (they
 // depend on nothing but its state); a draw function set in its place is called at its place in the
-// chain, between the same reads as there.
+// chain, between the same reads as there. The passes are compiled twice: for the x86-64 baseline
+// and, chosen at run time, for processors with AVX2.
 
 namespace {
 
@@ -273,7 +275,7 @@ struct RecordedReads {
     double attackMs(int i) const { return s.attackMs[i]; }
     double releaseMs(int i) const { return s.releaseMs[i]; }
     double ratio(int i) const { return s.ratio[i]; }
-    void rest(FastChain&, int) const {}  // ReadAhead stored them
+    void rest(FastChain&, int) const {}  // read ahead with the others
 };
 
 // One frame's attack, release and ratio as read.
@@ -410,8 +412,9 @@ template <bool kAvx2>
 
 // Pass 1, frames [0, n) of the chunk starting at `start`: every per-sample read, in the chain's
 // order, the detector, the envelope, and the refresh of the gain computer's fields. kAhead: the
-// noise filters run on draws made ahead from the built-in generator and the reads come from
-// ReadAhead, else the noise unit's own draws are taken one call at a time between live reads.
+// noise filters run on draws made ahead from the built-in generator and the reads come from the
+// records made ahead, else the noise unit's own draws are taken one call at a time between live
+// reads.
 template <bool kAhead, bool kAvx2>
 [[gnu::always_inline]] inline Refreshed ReadAndRefresh(DORVANT& plug, double** inputs, int start, int n)
 {
@@ -567,8 +570,6 @@ inline CurveResult ApplyCurve(const FastChain::Curve& curve, double dB)
     return {r < 0.0 ? r : 0.0, curve.slope};  // NaN and both zeros give +0
 }
 
-// Pass 2a: the linear gain of every frame of [from, to), one curve for all. The frames depend on
-// nothing but their envelope, so nothing is carried from one to the next.
 // VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond the input in
 // the direction of travel. Both targets' steps are formed and one kept, so the comparison runs
 // beside them.
@@ -589,6 +590,7 @@ struct Needle {
     }
 };
 
+// Pass 2a: the linear gain of every frame of [from, to), one curve for all, and the needle.
 template <bool kKnee>
 [[gnu::always_inline]] inline void Gains(const FastChain::Curve& curve, const double* envelope, double* gain,
                                          const std::int32_t* bypass, int from, int to, Needle& needle,
@@ -714,11 +716,11 @@ template <bool kBypassed>
     DirectOutputs<kBypassed>(s, in0, in1, out0, out1, i, n);
 }
 
-// Pass 2: the level, the gain curve and the linear gain of every frame, then the needle
-// ballistics and the outputs of the frames without oversampling.
+// Pass 2: the level, the gain curve and the linear gain of every frame, with the needle
+// ballistics beside them, and the outputs of the frames without oversampling.
 template <bool kAvx2>
-[[gnu::always_inline]] inline void Follow(DORVANT& plug, const Refreshed& refreshed, const FrameKinds& frames, double** inputs,
-                              double** outputs, int start, int n, double sampleRate)
+[[gnu::always_inline]] inline void Follow(DORVANT& plug, const Refreshed& refreshed, const FrameKinds& frames,
+                                          double** inputs, double** outputs, int start, int n, double sampleRate)
 {
     FastChain& s = plug.fastChain;
     compressor& comp = plug.comp;
@@ -740,7 +742,8 @@ template <bool kAvx2>
         }
     }
     // The last frame's result and slope persist in the gain computer.
-    const CurveResult last = ApplyCurve(s.curves[refreshed.curves - 1], log(std::fabs(s.envelope[n - 1])) * kDbPerNeper);
+    const double lastDb = log(std::fabs(s.envelope[n - 1])) * kDbPerNeper;
+    const CurveResult last = ApplyCurve(s.curves[refreshed.curves - 1], lastDb);
     comp.gainReductionDb = last.result;
     comp.slope = refreshed.geometryAtLast ? refreshed.geometrySlope : last.slope;
     plug.gainChangeDb = last.result;

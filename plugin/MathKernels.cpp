@@ -32,7 +32,9 @@ bool Agrees(MathKernels::Function f, MathKernels::Function reference)
     for (const double x : probes) {
         const double a = f(x);
         const double b = reference(x);
-        if (std::isnan(a) != std::isnan(b) || (!std::isnan(a) && std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b))) {
+        const bool same = std::isnan(a) ? std::isnan(b)
+                                        : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+        if (!same) {
             return false;
         }
     }

@@ -511,7 +511,8 @@ TEST_P(FastChainAgainstModel, SameBuffersForInputAndOutputGiveTheSameResults)
             separate->ProcessBlock(b.inPtrs, b.outPtrs, n);
             for (int ch = 0; ch < 2; ++ch) {
                 for (int i = 0; i < n; ++i) {
-                    ASSERT_TRUE(Same(a.in[ch][i], b.out[ch][i])) << "block " << block << " channel " << ch << " frame " << i;
+                    ASSERT_TRUE(Same(a.in[ch][i], b.out[ch][i]))
+                        << "block " << block << " channel " << ch << " frame " << i;
                 }
             }
         }
