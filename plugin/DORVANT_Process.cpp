@@ -602,7 +602,7 @@ template <bool kKnee>
         // The envelope in dB; an envelope of 0 gives -inf.
         gain[i] = log(std::fabs(envelope[i])) * kDbPerNeper;
     }
-    for (int i = from; i < to; ++i) {
+    const auto gainOf = [&](int i) {
         const double dB = gain[i];
         double result;
         if constexpr (kKnee) {
@@ -612,10 +612,23 @@ template <bool kKnee>
             result = r < 0.0 ? r : 0.0;
         }
         // exp of a zero of either sign is exactly 1.
-        const double g = result == 0.0 ? 1.0 : exp(result * kNepersPerDb);
-        gain[i] = g;
-        // The needle's chain runs beside the calls of the frames after it.
-        needle.step(g, bypass[i] == 0);
+        gain[i] = result == 0.0 ? 1.0 : exp(result * kNepersPerDb);
+    };
+    // Four gains, then their four needle steps: the needle's level waits in memory across the
+    // calls once per four frames instead of once per frame.
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        gainOf(i);
+        gainOf(i + 1);
+        gainOf(i + 2);
+        gainOf(i + 3);
+        for (int k = i; k < i + 4; ++k) {
+            needle.step(gain[k], bypass[k] == 0);
+        }
+    }
+    for (; i < to; ++i) {
+        gainOf(i);
+        needle.step(gain[i], bypass[i] == 0);
     }
 }
 
