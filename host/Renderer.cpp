@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <exception>
 #include <thread>
-#include <utility>
 
 #include "HostError.h"
 
@@ -15,21 +16,37 @@ namespace dorvant_host {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr double kTickSeconds = 0.020;
 constexpr int kMaxChannels = 2;
+// How many tick periods (a second of audio) the render thread may run ahead of the last tick. At
+// one period the render would hand over to the idle loop at every period: thousands of wake-ups of
+// a sleeping thread a minute of audio, each costing more than the period's rendering. With room
+// ahead, the idle loop looks in from time to time and runs the ticks that are due; each still
+// comes after its point of the audio, as a rule within a few periods of it, and a sleeping thread
+// that wakes late holds nothing up.
+constexpr int64_t kTicksAhead = 50;
+// How long the idle loop sleeps when no tick is due: well under the time the periods above take
+// to render, so the render thread seldom reaches the limit.
+constexpr auto kIdlePoll = 200us;
+// How long the delivery thread sleeps between looks at the render: a few thousand frames.
+constexpr auto kDeliveryPoll = 1ms;
+// Waits that something else ends early; the time only bounds a wait that misses its wake-up.
+constexpr auto kLongWait = 10ms;
 
-// The clock the render thread and the idle loop share. The idle timer runs on the render's own
-// time: one tick per 20 ms of audio. The render thread may run at most one tick period ahead of the
-// last tick, so each tick happens while the next period is being rendered and sees the instance
-// as it stands at that point of the audio.
+// The clock the render thread, the idle loop and the delivery share. The idle timer runs on the
+// render's own time: one tick per 20 ms of audio, with the render thread at most kTicksAhead tick
+// periods ahead of the last tick.
 struct RenderClock {
     int64_t tickFrames = 1;
-    std::atomic<int64_t> framesRendered{0};  // release: written by the render thread
-    std::atomic<int64_t> ticksDone{0};       // release: written by the idle loop
-    // Counts the render thread's stops at the tick gate and its end: the idle loop sleeps on it
-    // and wakes as soon as a tick is due, instead of polling on a timer (a timed sleep per tick
-    // costs more than the period's rendering when the two threads run on different processors).
-    std::atomic<int64_t> renderEvents{0};
+    std::atomic<int64_t> framesRendered{0};  // over both passes; release: written by the render thread
+    std::atomic<int64_t> ticksDone{0};       // release: written by the idle loop, after latency
+    std::atomic<int> latency{0};             // what the host knows as of the last tick
+    WakeSignal rendered;                     // the render thread waits for a tick, or its pass ended
+    WakeSignal ticked;                       // a tick ran
+    WakeSignal passEnded;                    // for the delivery: a pass ended, or the render
+    std::atomic<bool> abort{false};          // stop rendering: the delivery failed, or the caller
 };
 
 // Everything the render thread touches, prepared before it starts: it allocates nothing.
@@ -39,12 +56,33 @@ struct RenderPass {
     int nChannels = 0;
     const float* in[kMaxChannels] = {};
     float* out[kMaxChannels] = {};
-    const float* sideChain = nullptr;  // as long as the pass, or nullptr
-    int64_t frames = 0;
+    float* scratch[kMaxChannels] = {};        // a block's output, where out is in
+    const float* sideChain = nullptr;         // as long as the pass, or nullptr
+    int64_t frames = 0;                       // at most, or all of them without progress
+    const FrameProgress* progress = nullptr;  // the input as it arrives, or nullptr
     int blockSize = 0;
     RenderClock* clock = nullptr;
-    std::atomic<bool> done{false};  // release: the output is complete when it reads true
+    int64_t framesDone = 0;          // read after the join
+    std::atomic<bool> done{false};  // release: the pass's output is complete when it reads true
 };
+
+// Waits, between blocks, until progress reaches need frames or is complete; returns the frames
+// there are then, or -1 on abort.
+int64_t AwaitFrames(const FrameProgress& progress, int64_t need, const RenderClock& clock)
+{
+    for (;;) {
+        const uint32_t seen = progress.signal.Seen();
+        const bool done = progress.done.load(std::memory_order_acquire);
+        const int64_t have = progress.frames.load(std::memory_order_acquire);
+        if (have >= need || done) {
+            return have;
+        }
+        if (clock.abort.load(std::memory_order_relaxed)) {
+            return -1;
+        }
+        progress.signal.Wait(seen, kLongWait);
+    }
+}
 
 void RenderThread(RenderPass* pass)
 {
@@ -61,33 +99,46 @@ void RenderThread(RenderPass* pass)
     context.instance = pass->effect;
     context.inputs = in;
     context.outputs = out;
-    for (int64_t start = 0; start < pass->frames; start += pass->blockSize) {
-        // Waits between blocks, as a host waits for its audio device; never inside one.
-        for (bool told = false;;) {
+    int64_t start = 0;
+    // Waits between blocks, as a host waits for its audio device; never inside one.
+    while (start < pass->frames && !clock.abort.load(std::memory_order_relaxed)) {
+        int64_t have = pass->frames;
+        if (pass->progress != nullptr) {
+            have = std::min(pass->frames, AwaitFrames(*pass->progress, start + pass->blockSize, clock));
+            if (have <= start) {
+                break;  // the end of the input, or abort
+            }
+        }
+        const int n = static_cast<int>(std::min<int64_t>(pass->blockSize, have - start));
+        for (;;) {
+            const uint32_t seen = clock.ticked.Seen();
             const int64_t ticks = clock.ticksDone.load(std::memory_order_acquire);
-            if (base + start < (ticks + 1) * clock.tickFrames) {
+            if (base + start < (ticks + kTicksAhead) * clock.tickFrames ||
+                clock.abort.load(std::memory_order_relaxed)) {
                 break;
             }
-            if (!told) {
-                clock.renderEvents.fetch_add(1, std::memory_order_release);
-                clock.renderEvents.notify_one();
-                told = true;
-            }
-            clock.ticksDone.wait(ticks, std::memory_order_acquire);
+            clock.rendered.Notify();
+            clock.ticked.Wait(seen, kLongWait);
         }
-        const int n = static_cast<int>(std::min<int64_t>(pass->blockSize, pass->frames - start));
         for (int c = 0; c < pass->nChannels; ++c) {
             in[c] = pass->in[c] + start;
-            out[c] = pass->out[c] + start;
+            out[c] = pass->scratch[c] ? pass->scratch[c] : pass->out[c] + start;
         }
         context.sideChain = pass->sideChain ? pass->sideChain + start : nullptr;
         context.numFrames = n;
         pass->callback(&context);
-        clock.framesRendered.store(base + start + n, std::memory_order_release);
+        for (int c = 0; c < pass->nChannels; ++c) {
+            if (pass->scratch[c] != nullptr) {
+                std::copy_n(pass->scratch[c], n, pass->out[c] + start);
+            }
+        }
+        start += n;
+        clock.framesRendered.store(base + start, std::memory_order_release);
     }
+    pass->framesDone = start;
     pass->done.store(true, std::memory_order_release);
-    clock.renderEvents.fetch_add(1, std::memory_order_release);
-    clock.renderEvents.notify_one();
+    clock.rendered.Notify();
+    clock.passEnded.Notify();
 }
 
 void Tick(HostInstance& instance, RenderClock& clock, const std::function<void()>& afterTick, int& ticks)
@@ -97,40 +148,144 @@ void Tick(HostInstance& instance, RenderClock& clock, const std::function<void()
     if (afterTick) {
         afterTick();
     }
+    clock.latency.store(instance.Controller().Latency(), std::memory_order_relaxed);
     clock.ticksDone.fetch_add(1, std::memory_order_release);
-    clock.ticksDone.notify_one();
+    clock.ticked.Notify();
 }
+
+// Stops the other threads when the idle loop leaves by an exception, so that none waits forever.
+struct AbortOnUnwind {
+    RenderClock& clock;
+    int exceptions = std::uncaught_exceptions();
+    ~AbortOnUnwind()
+    {
+        if (std::uncaught_exceptions() > exceptions) {
+            clock.abort.store(true, std::memory_order_relaxed);
+            clock.ticked.Notify();
+        }
+    }
+};
 
 // Runs one pass on its own thread while this thread keeps the idle timer going.
 void RunPass(RenderPass& pass, HostInstance& instance, const std::function<void()>& afterTick, int& ticks)
 {
     RenderClock& clock = *pass.clock;
     std::thread thread(RenderThread, &pass);
+    struct Joiner {
+        std::thread& thread;
+        ~Joiner() { thread.join(); }
+    } joiner{thread};
+    AbortOnUnwind abortOnUnwind{clock};
     for (;;) {
         // Read first: any stop of the render thread after this read ends the wait below.
-        const int64_t events = clock.renderEvents.load(std::memory_order_acquire);
+        const uint32_t seen = clock.rendered.Seen();
         const bool done = pass.done.load(std::memory_order_acquire);
         const int64_t rendered = clock.framesRendered.load(std::memory_order_acquire);
-        const int64_t due = (clock.ticksDone.load(std::memory_order_relaxed) + 1) * clock.tickFrames;
-        if (rendered >= due) {
+        while (rendered >= (clock.ticksDone.load(std::memory_order_relaxed) + 1) * clock.tickFrames) {
             Tick(instance, clock, afterTick, ticks);
-        } else if (done) {
-            break;
-        } else {
-            clock.renderEvents.wait(events, std::memory_order_acquire);
         }
+        if (done) {
+            break;
+        }
+        clock.rendered.Wait(seen, kIdlePoll);
     }
-    thread.join();
-    // The tick after the last block tells the host its latency and the editor its last values.
-    Tick(instance, clock, afterTick, ticks);
+}
+
+// What the delivery thread needs to hand the output on.
+struct Delivery {
+    int nChannels = 0;
+    RenderClock* clock = nullptr;
+    RenderSink* sink = nullptr;
+    const float* out[kMaxChannels] = {};    // the first pass's output
+    std::vector<float> tail[kMaxChannels];  // the latency's frames, made before the second pass
+    std::atomic<int64_t> inputFrames{-1};   // release: the first pass's length, once tail is made
+    int finalLatency = 0;
+    int64_t outputFrames = 0;
+    std::atomic<bool> finished{false};  // release: the render is over, finalLatency set
+    std::exception_ptr error;  // read after the join
+};
+
+// Output frames [from, to) for latency: instance frame i + latency, from out or past it from tail.
+void Emit(Delivery& d, int64_t from, int64_t to, int latency, int64_t inputFrames)
+{
+    const float* channels[kMaxChannels] = {};
+    while (from < to) {
+        const int64_t frame = from + latency;
+        int64_t n = to - from;
+        if (inputFrames < 0 || frame < inputFrames) {
+            if (inputFrames >= 0) {
+                n = std::min(n, inputFrames - frame);
+            }
+            for (int c = 0; c < d.nChannels; ++c) {
+                channels[c] = d.out[c] + frame;
+            }
+        } else {
+            for (int c = 0; c < d.nChannels; ++c) {
+                channels[c] = d.tail[c].data() + (frame - inputFrames);
+            }
+        }
+        d.sink->Deliver(channels, from, n);
+        from += n;
+    }
+}
+
+void DeliveryThread(Delivery* d)
+{
+    RenderClock& clock = *d->clock;
+    try {
+        int usedLatency = 0;
+        bool stale = false;  // the latency changed after output was delivered
+        int64_t delivered = 0;
+        for (;;) {
+            const uint32_t seen = clock.passEnded.Seen();
+            if (d->finished.load(std::memory_order_acquire)) {
+                if (clock.abort.load(std::memory_order_relaxed)) {
+                    return;  // the caller fails: nothing more to deliver
+                }
+                if (stale || (delivered > 0 && d->finalLatency != usedLatency)) {
+                    d->sink->Restart();
+                    delivered = 0;
+                }
+                Emit(*d, delivered, d->outputFrames, d->finalLatency, d->inputFrames.load(std::memory_order_acquire));
+                return;
+            }
+            // Nothing before the first tick: the instance reports its latency in its first block
+            // and the host learns it at the tick after.
+            if (!stale && !clock.abort.load(std::memory_order_relaxed) &&
+                clock.ticksDone.load(std::memory_order_acquire) > 0) {
+                const int latency = clock.latency.load(std::memory_order_relaxed);
+                if (delivered > 0 && latency != usedLatency) {
+                    stale = true;
+                } else {
+                    usedLatency = latency;
+                    // In this order: frames of the second pass imply the first pass's length.
+                    const int64_t rendered = clock.framesRendered.load(std::memory_order_acquire);
+                    const int64_t inputFrames = d->inputFrames.load(std::memory_order_acquire);
+                    int64_t end = rendered - latency;
+                    if (inputFrames >= 0) {
+                        end = std::min(end, inputFrames);
+                    }
+                    if (end > delivered) {
+                        Emit(*d, delivered, end, latency, inputFrames);
+                        delivered = end;
+                    }
+                }
+            }
+            clock.passEnded.Wait(seen, kDeliveryPoll);
+        }
+    } catch (...) {
+        d->error = std::current_exception();
+        clock.abort.store(true, std::memory_order_relaxed);
+        clock.ticked.Notify();
+    }
 }
 
 } // namespace
 
-RenderOutcome Render(HostInstance& instance, const AudioData& input, const std::vector<float>* sideChain,
-                     int blockSize, const std::function<void()>& afterTick)
+StreamOutcome RenderStream(HostInstance& instance, const RenderSource& source, RenderSink& sink, int blockSize,
+                           const std::function<void()>& afterTick)
 {
-    const int nch = input.NChannels();
+    const int nch = source.nChannels;
     if (nch < 1 || nch > kMaxChannels) {
         throw HostError("cannot render " + std::to_string(nch) + " channels");
     }
@@ -141,73 +296,150 @@ RenderOutcome Render(HostInstance& instance, const AudioData& input, const std::
     if (callback == nullptr) {
         throw HostError("the component declares no render callback");
     }
-    const int64_t frames = input.Frames();
 
+    RenderClock clock;
+    clock.tickFrames = std::max<int64_t>(1, std::llround(kTickSeconds * source.sampleRate));
+    Delivery delivery;
+    delivery.nChannels = nch;
+    delivery.clock = &clock;
+    delivery.sink = &sink;
+    std::vector<float> scratch[kMaxChannels];
+    for (int c = 0; c < nch; ++c) {
+        delivery.out[c] = source.outputs[c];
+        if (source.outputs[c] == source.channels[c]) {
+            scratch[c].assign(static_cast<std::size_t>(blockSize), 0.0f);
+        }
+    }
+    StreamOutcome outcome;
+    {
+        std::thread thread(DeliveryThread, &delivery);
+        struct Ender {
+            Delivery& delivery;
+            std::thread& thread;
+            ~Ender()
+            {
+                if (!delivery.finished.load(std::memory_order_relaxed)) {
+                    // Left by an exception: the delivery stops where it is.
+                    delivery.clock->abort.store(true, std::memory_order_relaxed);
+                    delivery.finalLatency = 0;
+                    delivery.outputFrames = 0;
+                    delivery.finished.store(true, std::memory_order_release);
+                }
+                delivery.clock->passEnded.Notify();
+                thread.join();
+            }
+        } ender{delivery, thread};
+
+        RenderPass pass;
+        pass.callback = callback;
+        pass.effect = &instance.Effect();
+        pass.nChannels = nch;
+        for (int c = 0; c < nch; ++c) {
+            pass.in[c] = source.channels[c];
+            pass.out[c] = source.outputs[c];
+            pass.scratch[c] = scratch[c].empty() ? nullptr : scratch[c].data();
+        }
+        pass.sideChain = source.sideChain;
+        pass.frames = source.capacity;
+        pass.progress = source.progress;
+        pass.blockSize = blockSize;
+        pass.clock = &clock;
+        RunPass(pass, instance, afterTick, outcome.ticks);
+        // The tick after the last block tells the host its latency and the editor its last values.
+        Tick(instance, clock, afterTick, outcome.ticks);
+        const int64_t frames = pass.framesDone;
+
+        const int latency = clock.abort.load(std::memory_order_relaxed) ? 0 : instance.Controller().Latency();
+        const std::vector<float> silence(static_cast<std::size_t>(latency), 0.0f);
+        for (int c = 0; c < nch; ++c) {
+            delivery.tail[c].assign(static_cast<std::size_t>(latency), 0.0f);
+        }
+        delivery.inputFrames.store(frames, std::memory_order_release);
+        if (latency > 0) {
+            RenderPass tail;
+            tail.callback = callback;
+            tail.effect = &instance.Effect();
+            tail.nChannels = nch;
+            for (int c = 0; c < nch; ++c) {
+                tail.in[c] = silence.data();
+                tail.out[c] = delivery.tail[c].data();
+            }
+            tail.sideChain = source.sideChain ? silence.data() : nullptr;
+            tail.frames = latency;
+            tail.blockSize = blockSize;
+            tail.clock = &clock;
+            RunPass(tail, instance, afterTick, outcome.ticks);
+            Tick(instance, clock, afterTick, outcome.ticks);
+        }
+        outcome.frames = frames;
+        outcome.latency = latency;
+        delivery.finalLatency = latency;
+        delivery.outputFrames = clock.abort.load(std::memory_order_relaxed) ? 0 : frames;
+        delivery.finished.store(true, std::memory_order_release);
+    }
+    if (delivery.error) {
+        std::rethrow_exception(delivery.error);
+    }
+    return outcome;
+}
+
+namespace {
+
+// Keeps the output in memory.
+class CollectSink final : public RenderSink {
+public:
+    explicit CollectSink(AudioData& output) : mOutput(output) {}
+    void Deliver(const float* const* channels, int64_t start, int64_t frames) override
+    {
+        for (std::size_t c = 0; c < mOutput.channels.size(); ++c) {
+            std::copy_n(channels[c], frames, mOutput.channels[c].begin() + static_cast<std::ptrdiff_t>(start));
+        }
+    }
+    void Restart() override {}
+
+private:
+    AudioData& mOutput;
+};
+
+} // namespace
+
+RenderOutcome Render(HostInstance& instance, const AudioData& input, const std::vector<float>* sideChain,
+                     int blockSize, const std::function<void()>& afterTick)
+{
+    const int nch = input.NChannels();
+    if (nch < 1 || nch > kMaxChannels) {
+        throw HostError("cannot render " + std::to_string(nch) + " channels");
+    }
+    const int64_t frames = input.Frames();
     std::vector<float> key;
     if (sideChain != nullptr) {
         key.assign(static_cast<std::size_t>(frames), 0.0f);
         std::copy_n(sideChain->begin(), std::min<std::size_t>(sideChain->size(), key.size()), key.begin());
     }
 
+    RenderSource source;
+    source.nChannels = nch;
+    source.sampleRate = input.sampleRate;
+    for (int c = 0; c < nch; ++c) {
+        source.channels[c] = input.channels[static_cast<std::size_t>(c)].data();
+    }
+    source.sideChain = sideChain ? key.data() : nullptr;
+    source.capacity = frames;
+    std::vector<std::vector<float>> rendered(static_cast<std::size_t>(nch),
+                                             std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
+    for (int c = 0; c < nch; ++c) {
+        source.outputs[c] = rendered[static_cast<std::size_t>(c)].data();
+    }
+
     RenderOutcome outcome;
-    std::vector<std::vector<float>> out(static_cast<std::size_t>(nch),
-                                        std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
-    RenderClock clock;
-    clock.tickFrames = std::max<int64_t>(1, std::llround(kTickSeconds * input.sampleRate));
-
-    {
-        RenderPass pass;
-        pass.callback = callback;
-        pass.effect = &instance.Effect();
-        pass.nChannels = nch;
-        for (int c = 0; c < nch; ++c) {
-            pass.in[c] = input.channels[static_cast<std::size_t>(c)].data();
-            pass.out[c] = out[static_cast<std::size_t>(c)].data();
-        }
-        pass.sideChain = sideChain ? key.data() : nullptr;
-        pass.frames = frames;
-        pass.blockSize = blockSize;
-        pass.clock = &clock;
-        RunPass(pass, instance, afterTick, outcome.ticks);
-    }
-
-    const int latency = instance.Controller().Latency();
-    std::vector<std::vector<float>> tail(static_cast<std::size_t>(nch),
-                                         std::vector<float>(static_cast<std::size_t>(latency), 0.0f));
-    if (latency > 0) {
-        const std::vector<float> silence(static_cast<std::size_t>(latency), 0.0f);
-        RenderPass pass;
-        pass.callback = callback;
-        pass.effect = &instance.Effect();
-        pass.nChannels = nch;
-        for (int c = 0; c < nch; ++c) {
-            pass.in[c] = silence.data();
-            pass.out[c] = tail[static_cast<std::size_t>(c)].data();
-        }
-        pass.sideChain = sideChain ? silence.data() : nullptr;
-        pass.frames = latency;
-        pass.blockSize = blockSize;
-        pass.clock = &clock;
-        RunPass(pass, instance, afterTick, outcome.ticks);
-    }
-
-    // Output frame i is the instance's frame i + latency.
-    outcome.latency = latency;
     outcome.output.sampleRate = input.sampleRate;
     outcome.output.format = input.format;
-    outcome.output.channels.resize(static_cast<std::size_t>(nch));
-    for (std::size_t c = 0; c < static_cast<std::size_t>(nch); ++c) {
-        std::vector<float>& dst = outcome.output.channels[c];
-        if (latency == 0) {
-            dst = std::move(out[c]);  // already lined up: no second copy of the whole file
-            continue;
-        }
-        dst.reserve(static_cast<std::size_t>(frames));
-        const std::size_t skip = std::min<std::size_t>(static_cast<std::size_t>(latency), out[c].size());
-        dst.insert(dst.end(), out[c].begin() + static_cast<std::ptrdiff_t>(skip), out[c].end());
-        dst.insert(dst.end(), tail[c].begin(),
-                   tail[c].begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(frames) - dst.size()));
-    }
+    outcome.output.channels.assign(static_cast<std::size_t>(nch),
+                                   std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
+    CollectSink sink(outcome.output);
+    const StreamOutcome streamed = RenderStream(instance, source, sink, blockSize, afterTick);
+    outcome.latency = streamed.latency;
+    outcome.ticks = streamed.ticks;
     return outcome;
 }
 

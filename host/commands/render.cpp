@@ -76,28 +76,6 @@ RenderArgs ParseArgs(const std::vector<std::string>& args)
     return parsed;
 }
 
-struct Level {
-    double peak = 0.0;
-    double rms = 0.0;
-};
-
-Level Measure(const AudioData& audio)
-{
-    Level level;
-    double sum = 0.0;
-    std::size_t count = 0;
-    for (const auto& ch : audio.channels) {
-        for (float s : ch) {
-            const double x = static_cast<double>(s);
-            level.peak = std::max(level.peak, std::fabs(x));
-            sum += x * x;
-        }
-        count += ch.size();
-    }
-    level.rms = count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
-    return level;
-}
-
 std::string Dbfs(double level)
 {
     if (level <= 0.0) {
@@ -108,13 +86,24 @@ std::string Dbfs(double level)
     return text;
 }
 
-void PrintFile(const char* role, const std::string& path, const AudioData& audio)
+void PrintFile(const char* role, const std::string& path, int format, int nChannels, int sampleRate,
+               int64_t frames, const LevelMeter& level)
 {
-    const Level level = Measure(audio);
     std::printf("%s %s (%s), %d channel(s), %d Hz, %lld frames: peak %s, RMS %s\n", role, path.c_str(),
-                FormatName(audio.format).c_str(), audio.NChannels(), audio.sampleRate,
-                static_cast<long long>(audio.Frames()), Dbfs(level.peak).c_str(), Dbfs(level.rms).c_str());
+                FormatName(format).c_str(), nChannels, sampleRate, static_cast<long long>(frames),
+                Dbfs(level.Peak()).c_str(), Dbfs(level.Rms()).c_str());
 }
+
+// The output goes to its file while the render runs.
+class FileSink final : public RenderSink {
+public:
+    explicit FileSink(AudioFileWriter& writer) : mWriter(writer) {}
+    void Deliver(const float* const* channels, int64_t, int64_t frames) override { mWriter.Write(channels, frames); }
+    void Restart() override { mWriter.Restart(); }
+
+private:
+    AudioFileWriter& mWriter;
+};
 
 } // namespace
 
@@ -130,27 +119,34 @@ int RunRender(const HostOptions& options, const std::vector<std::string>& args)
                        {"side-chain", parsed.sideChain.value_or(none)},
                        {"--load-state file", parsed.loadState.value_or(none)}});
 
-    AudioData input;
+    // A file is read on a thread of its own while the rest is set up and the render begins.
+    AudioData demoInput;
+    std::unique_ptr<AudioFileReader> reader;
     if (demo) {
-        input = MakeDemoSignal();
+        demoInput = MakeDemoSignal();
         PendingFile demoFile(inPath);
-        WriteAudioFile(demoFile, input);
+        WriteAudioFile(demoFile, demoInput);
         demoFile.Commit();
     } else {
-        input = ReadAudioFile(inPath);
+        reader = std::make_unique<AudioFileReader>(inPath);
     }
-    if (input.NChannels() != 1 && input.NChannels() != 2) {
-        throw HostError(inPath + " has " + std::to_string(input.NChannels()) +
-                        " channels; the plug-in takes mono or stereo");
+    const int nChannels = reader ? reader->NChannels() : demoInput.NChannels();
+    const int sampleRate = reader ? reader->SampleRate() : demoInput.sampleRate;
+    const int format = reader ? reader->Format() : demoInput.format;
+    if (nChannels != 1 && nChannels != 2) {
+        throw HostError(inPath + " has " + std::to_string(nChannels) + " channels; the plug-in takes mono or stereo");
+    }
+    if (reader) {
+        reader->Start();
     }
 
-    std::optional<AudioData> key;
+    std::unique_ptr<AudioFileReader> key;
     if (parsed.sideChain) {
-        key = ReadAudioFile(*parsed.sideChain);
-        if (key->sampleRate != input.sampleRate) {
-            throw HostError("side-chain " + *parsed.sideChain + " is at " + std::to_string(key->sampleRate) +
-                            " Hz, " + inPath + " at " + std::to_string(input.sampleRate) +
-                            " Hz; they must share one rate");
+        key = std::make_unique<AudioFileReader>(*parsed.sideChain);
+        key->ReadAll();
+        if (key->SampleRate() != sampleRate) {
+            throw HostError("side-chain " + *parsed.sideChain + " is at " + std::to_string(key->SampleRate()) +
+                            " Hz, " + inPath + " at " + std::to_string(sampleRate) + " Hz; they must share one rate");
         }
         if (key->NChannels() != 1) {
             throw HostError("side-chain " + *parsed.sideChain + " has " + std::to_string(key->NChannels()) +
@@ -171,15 +167,14 @@ int RunRender(const HostOptions& options, const std::vector<std::string>& args)
     }
 
     HostBundle bundle(options.bundlePath);
-    const AAX_SComponentDefinition* component = bundle.FindComponent(input.NChannels());
+    const AAX_SComponentDefinition* component = bundle.FindComponent(nChannels);
     if (component == nullptr) {
-        throw HostError("the plug-in has no " + std::string(input.NChannels() == 1 ? "mono" : "stereo") +
-                        " component");
+        throw HostError("the plug-in has no " + std::string(nChannels == 1 ? "mono" : "stereo") + " component");
     }
     if (key && !component->hasSideChainIn) {
         throw HostError("the plug-in's component takes no side-chain");
     }
-    HostInstance instance(bundle, *component, static_cast<float>(input.sampleRate));
+    HostInstance instance(bundle, *component, static_cast<float>(sampleRate));
 
     if (loadedState) {
         instance.LoadState(*loadedState);
@@ -194,10 +189,37 @@ int RunRender(const HostOptions& options, const std::vector<std::string>& args)
             needle = std::max(needle, value);
         }
     };
-    const RenderOutcome outcome =
-        Render(instance, input, key ? &key->channels[0] : nullptr, parsed.blockSize, afterTick);
+    // The output takes the input's place block by block: one buffer holds the file.
+    RenderSource source;
+    source.nChannels = nChannels;
+    source.sampleRate = sampleRate;
+    LevelMeter inputLevel(nChannels);
+    for (int c = 0; c < nChannels; ++c) {
+        float* buffer = reader ? reader->Buffer(c) : demoInput.channels[static_cast<std::size_t>(c)].data();
+        source.channels[c] = buffer;
+        source.outputs[c] = buffer;
+        if (!reader) {
+            inputLevel.Add(c, buffer, demoInput.Frames());
+        }
+    }
+    source.capacity = reader ? reader->Capacity() : demoInput.Frames();
+    source.progress = reader ? &reader->Progress() : nullptr;
+    std::vector<float> keyChannel;  // as long as the input, silence past the key's end
+    if (key) {
+        const std::vector<float>& samples = key->Data().channels[0];
+        keyChannel.assign(static_cast<std::size_t>(source.capacity), 0.0f);
+        std::copy_n(samples.begin(), std::min(samples.size(), keyChannel.size()), keyChannel.begin());
+        source.sideChain = keyChannel.data();
+    }
 
-    WriteAudioFile(outFile, outcome.output);
+    AudioFileWriter writer(outFile, format, nChannels, sampleRate);
+    FileSink sink(writer);
+    const StreamOutcome outcome = RenderStream(instance, source, sink, parsed.blockSize, afterTick);
+    if (reader) {
+        reader->Finish();  // a file that failed to read to its end fails the run
+        inputLevel = reader->Level();
+    }
+    writer.Close();
     if (stateFile) {
         const std::vector<char> bytes = EncodeState(instance.SaveState());
         stateFile->Write(bytes.data(), bytes.size());
@@ -212,11 +234,12 @@ int RunRender(const HostOptions& options, const std::vector<std::string>& args)
         stateFile->Commit();
     }
 
-    PrintFile("input: ", inPath, input);
+    PrintFile("input: ", inPath, format, nChannels, sampleRate, outcome.frames, inputLevel);
     if (key) {
-        PrintFile("key:   ", *parsed.sideChain, *key);
+        PrintFile("key:   ", *parsed.sideChain, key->Format(), key->NChannels(), key->SampleRate(),
+                  key->Data().Frames(), key->Level());
     }
-    PrintFile("output:", outPath, outcome.output);
+    PrintFile("output:", outPath, format, nChannels, sampleRate, writer.Frames(), writer.Level());
     std::printf("largest needle level: %.3f\n", needle);
     std::printf("latency: %d samples (compensated in the output)\n", outcome.latency);
     if (parsed.saveState) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +137,80 @@ TEST_F(HostTest, OversamplingLatencyIsCompensated)
     ASSERT_EQ(out.Frames(), in.Frames());
     for (std::size_t c = 0; c < 2; ++c) {
         EXPECT_EQ(out.channels[c], in.channels[c]) << c;
+    }
+}
+
+TEST_F(HostTest, FilesOfAnyLengthStreamThroughWithTheLatencyTakenOut)
+{
+    // As above, the output equals the input, for files read while the render runs (WAV, AIFF) and
+    // read whole first (FLAC), from empty and shorter than the latency to several megabytes, with
+    // blocks of one frame up to longer than a tick period.
+    struct Case {
+        int format;
+        int nChannels;
+        int frames;
+        int blockSize;
+        double step;  // the encoding's quantum: PCM goes through floats on the way
+    };
+    const std::vector<Case> cases = {
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 0, 512, 0.0},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 10, 512, 0.0},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 70001, 4096, 0.0},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 400000, 512, 0.0},
+        {SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, 5000, 1, 0.0},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 40000, 333, 1.0 / (1 << 23)},
+        {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 40000, 512, 1.0 / (1 << 15)},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.format) + ", " + std::to_string(c.frames) + " frames";
+        Audio in = Swell(c.nChannels, c.frames, 48000);
+        in.format = c.format;
+        WriteAudio(P("in"), in);
+        const Audio expected = ReadAudio(P("in"));
+        const auto r = Run({"render", P("in"), P("out"), "--set", "Oversample=1", "--set", "Mix=0", "--block-size",
+                            std::to_string(c.blockSize)});
+        ASSERT_EQ(r.exitCode, 0) << label << "\n" << r.err;
+        // An empty file gives the instance no block in which to report a latency.
+        const std::string latency = c.frames > 0 ? "latency: 64 samples" : "latency: 0 samples";
+        EXPECT_NE(r.out.find(latency), std::string::npos) << label << "\n" << r.out;
+        EXPECT_NE(r.out.find(std::to_string(c.frames) + " frames"), std::string::npos) << label << "\n" << r.out;
+        const Audio out = ReadAudio(P("out"));
+        EXPECT_EQ(out.format, c.format) << label;
+        ASSERT_EQ(out.channels.size(), expected.channels.size()) << label;
+        ASSERT_EQ(out.Frames(), expected.Frames()) << label;
+        double worst = 0.0;
+        for (std::size_t ch = 0; ch < out.channels.size(); ++ch) {
+            for (std::size_t i = 0; i < out.channels[ch].size(); ++i) {
+                worst = std::max(worst, std::fabs(static_cast<double>(out.channels[ch][i]) - expected.channels[ch][i]));
+            }
+        }
+        EXPECT_LE(worst, c.step) << label;
+    }
+}
+
+TEST_F(HostTest, AFailedWriteLeavesTheOutputAloneAndNoTemporaryFile)
+{
+    // The output file may grow to 256 KiB here: its write fails part way, on the thread that
+    // writes while the render runs.
+    WriteAudio(P("in.wav"), Swell(2, 200000, 48000));
+    const std::vector<char> existing = {'k', 'e', 'e', 'p'};
+    WriteBytes(P("out.wav"), existing);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 256 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto r = Run({"render", P("in.wav"), P("out.wav"), "--save-state", P("s.state")});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + P("out.wav") + ": "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(P("out.wav")), existing);
+    for (const std::string& name : dir.Entries()) {
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        EXPECT_NE(name, "s.state");
     }
 }
 
