@@ -53,8 +53,10 @@ public:
     // generator itself does not move; advance() commits the draws taken.
     void peekAhead(std::uint32_t* words, int count) const noexcept
     {
+        // The window oldest first: from front to the end of the ring, then from its start.
         for (int k = 0; k < degree; ++k) {
-            words[k] = state[(front + k) % degree];
+            const int index = front + k;
+            words[k] = state[index < degree ? index : index - degree];
         }
         const int direct = count < 9 ? count : 9;
         for (int j = 0; j < direct; ++j) {
@@ -73,7 +75,8 @@ public:
         front = (front + taken) % degree;
         rear = (rear + taken) % degree;
         for (int k = 0; k < degree; ++k) {
-            state[(front + k) % degree] = words[taken + k];
+            const int index = front + k;
+            state[index < degree ? index : index - degree] = words[taken + k];
         }
     }
 
