@@ -663,30 +663,40 @@ struct FrameKinds {
     return kinds;
 }
 
-// The outputs of a chunk without oversampled frames, two frames at a time; each lane is one
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+// The outputs of a chunk without oversampled frames, a vector of frames at a time; each lane is one
 // frame's scalar expression. kBypassed: some frames pass their input.
-template <bool kBypassed>
+template <class V, bool kBypassed>
 [[gnu::always_inline]] inline void DirectOutputs(const FastChain& s, const double* in0, const double* in1, double* out0,
-                                                double* out1, int i, int n)
+                                                double* out1, int n)
 {
-    for (; i + 2 <= n; i += 2) {
-        const __m128d L = _mm_loadu_pd(in0 + i);
-        const __m128d R = _mm_loadu_pd(in1 + i);
-        const __m128d g = _mm_loadu_pd(s.gain + i);
-        const __m128d m = _mm_loadu_pd(s.mix + i);
-        const __m128d k = _mm_loadu_pd(s.makeup + i);
-        const __m128d dry = _mm_sub_pd(_mm_set1_pd(1.0), m);
-        __m128d yL = _mm_add_pd(_mm_mul_pd(dry, L), _mm_mul_pd(m, _mm_mul_pd(_mm_mul_pd(L, g), k)));
-        __m128d yR = _mm_add_pd(_mm_mul_pd(dry, R), _mm_mul_pd(m, _mm_mul_pd(_mm_mul_pd(R, g), k)));
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    using Mask = typename hb::IntLanes<sizeof(V)>::type;
+    V one;
+    hb::SplatTo(one, 1.0);
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        V L, R, g, m, k;
+        hb::LoadTo(L, in0 + i);
+        hb::LoadTo(R, in1 + i);
+        hb::LoadTo(g, s.gain + i);
+        hb::LoadTo(m, s.mix + i);
+        hb::LoadTo(k, s.makeup + i);
+        const V dry = one - m;
+        V yL = dry * L + m * ((L * g) * k);
+        V yR = dry * R + m * ((R * g) * k);
         if constexpr (kBypassed) {
-            const __m128i off = _mm_cmpeq_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.bypass + i)),
-                                                _mm_setzero_si128());
-            const __m128d passes = _mm_castsi128_pd(_mm_unpacklo_epi32(off, off));
-            yL = _mm_or_pd(_mm_and_pd(passes, yL), _mm_andnot_pd(passes, L));
-            yR = _mm_or_pd(_mm_and_pd(passes, yR), _mm_andnot_pd(passes, R));
+            Mask passes;
+            for (int w = 0; w < kLanes; ++w) {
+                passes[w] = s.bypass[i + w] == 0 ? -1 : 0;
+            }
+            yL = reinterpret_cast<V>((reinterpret_cast<Mask>(yL) & passes) | (reinterpret_cast<Mask>(L) & ~passes));
+            yR = reinterpret_cast<V>((reinterpret_cast<Mask>(yR) & passes) | (reinterpret_cast<Mask>(R) & ~passes));
         }
-        _mm_storeu_pd(out0 + i, yL);
-        _mm_storeu_pd(out1 + i, yR);
+        hb::StoreFrom(out0 + i, yL);
+        hb::StoreFrom(out1 + i, yR);
     }
     for (; i < n; ++i) {
         const double L = in0[i];
@@ -701,32 +711,12 @@ template <bool kBypassed>
     }
 }
 
-// The same, four frames at a time.
+// Four frames at a time.
 template <bool kBypassed>
 [[gnu::target("avx2")]] void DirectOutputsAvx2(const FastChain& s, const double* in0, const double* in1, double* out0,
                                                double* out1, int n)
 {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d L = _mm256_loadu_pd(in0 + i);
-        const __m256d R = _mm256_loadu_pd(in1 + i);
-        const __m256d g = _mm256_loadu_pd(s.gain + i);
-        const __m256d m = _mm256_loadu_pd(s.mix + i);
-        const __m256d k = _mm256_loadu_pd(s.makeup + i);
-        const __m256d dry = _mm256_sub_pd(_mm256_set1_pd(1.0), m);
-        __m256d yL = _mm256_add_pd(_mm256_mul_pd(dry, L), _mm256_mul_pd(m, _mm256_mul_pd(_mm256_mul_pd(L, g), k)));
-        __m256d yR = _mm256_add_pd(_mm256_mul_pd(dry, R), _mm256_mul_pd(m, _mm256_mul_pd(_mm256_mul_pd(R, g), k)));
-        if constexpr (kBypassed) {
-            const __m128i off = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.bypass + i)),
-                                                _mm_setzero_si128());
-            const __m256d passes = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(off));
-            yL = _mm256_blendv_pd(L, yL, passes);
-            yR = _mm256_blendv_pd(R, yR, passes);
-        }
-        _mm256_storeu_pd(out0 + i, yL);
-        _mm256_storeu_pd(out1 + i, yR);
-    }
-    DirectOutputs<kBypassed>(s, in0, in1, out0, out1, i, n);
+    DirectOutputs<Lanes4, kBypassed>(s, in0, in1, out0, out1, n);
 }
 
 // Pass 2: the level, the gain curve and the linear gain of every frame, with the needle
@@ -794,9 +784,9 @@ template <bool kAvx2>
                 DirectOutputsAvx2<false>(s, in0, in1, out0, out1, n);
             }
         } else if (frames.bypassed) {
-            DirectOutputs<true>(s, in0, in1, out0, out1, 0, n);
+            DirectOutputs<Lanes2, true>(s, in0, in1, out0, out1, n);
         } else {
-            DirectOutputs<false>(s, in0, in1, out0, out1, 0, n);
+            DirectOutputs<Lanes2, false>(s, in0, in1, out0, out1, n);
         }
         return;
     }
@@ -927,9 +917,6 @@ template <class V, int Groups>
     FilterChannel<V, Groups>(plug.fastChain, 0, xL, gains, plug.upsampleFilterL, plug.downsampleFilterL, P);
     FilterChannel<V, Groups>(plug.fastChain, 1, xR, gains, plug.upsampleFilterR, plug.downsampleFilterR, P);
 }
-
-typedef double Lanes2 __attribute__((vector_size(16)));
-typedef double Lanes4 __attribute__((vector_size(32)));
 
 // x86-64 baseline: two lanes.
 void FilterFramesBaseline(DORVANT& plug, const double* xL, const double* xR, const double* gains, int P)

@@ -28,6 +28,7 @@ using host_test::Audio;
 using host_test::MakeAudio;
 using host_test::ReadAudio;
 using host_test::TempDir;
+using host_test::Peak;
 using host_test::WriteAudio;
 
 Audio Tone(int nChannels, int frames, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
@@ -37,17 +38,6 @@ Audio Tone(int nChannels, int frames, int format = SF_FORMAT_WAV | SF_FORMAT_FLO
     });
     audio.format = format;
     return audio;
-}
-
-double Peak(const Audio& audio)
-{
-    double peak = 0.0;
-    for (const auto& ch : audio.channels) {
-        for (float s : ch) {
-            peak = std::max(peak, std::fabs(static_cast<double>(s)));
-        }
-    }
-    return peak;
 }
 
 TEST(HostWakeSignal, NotifyWakesAWaiterAndATimeoutEndsAWait)

@@ -22,6 +22,7 @@ using host_test::ReadAudio;
 using host_test::ReadBytes;
 using host_test::RunHost;
 using host_test::TempDir;
+using host_test::Peak;
 using host_test::WriteAudio;
 using host_test::WriteBytes;
 
@@ -47,17 +48,6 @@ double Rms(const Audio& audio, int64_t from = 0)
         }
     }
     return n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
-}
-
-double Peak(const Audio& audio)
-{
-    double peak = 0.0;
-    for (const auto& ch : audio.channels) {
-        for (float s : ch) {
-            peak = std::max(peak, std::fabs(static_cast<double>(s)));
-        }
-    }
-    return peak;
 }
 
 class HostTest : public ::testing::Test {

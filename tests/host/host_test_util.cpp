@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +89,17 @@ RunResult RunHost(const std::vector<std::string>& args, const std::string& cwd)
     result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     return result;
+}
+
+double Peak(const Audio& audio)
+{
+    double peak = 0.0;
+    for (const auto& ch : audio.channels) {
+        for (float s : ch) {
+            peak = std::max(peak, std::fabs(static_cast<double>(s)));
+        }
+    }
+    return peak;
 }
 
 Audio MakeAudio(int nChannels, int frames, int sampleRate, const std::function<float(int, int)>& f)

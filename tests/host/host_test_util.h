@@ -46,6 +46,8 @@ struct Audio {
 Audio MakeAudio(int nChannels, int frames, int sampleRate, const std::function<float(int, int)>& f);
 void WriteAudio(const std::string& path, const Audio& audio);
 Audio ReadAudio(const std::string& path);
+// The largest magnitude of any sample.
+double Peak(const Audio& audio);
 
 void WriteBytes(const std::string& path, const std::vector<char>& bytes);
 std::vector<char> ReadBytes(const std::string& path);
