@@ -571,8 +571,7 @@ inline CurveResult ApplyCurve(const FastChain::Curve& curve, double dB)
 }
 
 // VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond the input in
-// the direction of travel. Both targets' steps are formed and one kept, so the comparison runs
-// beside them.
+// the direction of travel.
 struct Needle {
     __m128d level;
     __m128d coef;
@@ -583,10 +582,9 @@ struct Needle {
         const __m128d a = _mm_and_pd(meterInput, _mm_castsi128_pd(_mm_set_epi64x(0, 0x7fffffffffffffff)));
         const __m128d up = _mm_mul_sd(a, _mm_set_sd(1.0125));
         const __m128d down = _mm_mul_sd(a, _mm_set_sd(0.9875));
-        const __m128d rising = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, up), coef), up);
-        const __m128d falling = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, down), coef), down);
         const __m128d below = _mm_cmplt_sd(level, a);
-        level = _mm_or_pd(_mm_and_pd(below, rising), _mm_andnot_pd(below, falling));
+        const __m128d target = _mm_or_pd(_mm_and_pd(below, up), _mm_andnot_pd(below, down));
+        level = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, target), coef), target);
     }
 };
 
