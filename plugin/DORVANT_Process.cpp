@@ -560,9 +560,11 @@ struct CurveResult {
     double slope;
 };
 
+// kKnee: the curve is known to have a knee (kneeWidth > 0).
+template <bool kKnee = false>
 inline CurveResult ApplyCurve(const FastChain::Curve& curve, double dB)
 {
-    if (curve.kneeWidth > 0.0 && curve.kneeLow < dB && dB < curve.kneeHigh) {
+    if ((kKnee || curve.kneeWidth > 0.0) && curve.kneeLow < dB && dB < curve.kneeHigh) {
         const double slope = curve.slope * (((dB - curve.kneeLow) / curve.kneeWidth) * 0.5);
         return {(curve.kneeLow - dB) * slope, slope};
     }
@@ -604,7 +606,7 @@ template <bool kKnee>
         const double dB = gain[i];
         double result;
         if constexpr (kKnee) {
-            result = ApplyCurve(curve, dB).result;
+            result = ApplyCurve<true>(curve, dB).result;
         } else {
             const double r = (curve.threshold - dB) * curve.slope;
             result = r < 0.0 ? r : 0.0;
