@@ -666,6 +666,20 @@ struct FrameKinds {
 typedef double Lanes2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
 
+// The gain stage and the mix of one frame without oversampling, and its output.
+inline void DirectFrame(const FastChain& s, const double* in0, const double* in1, double* out0, double* out1, int i)
+{
+        const double L = in0[i];
+        const double R = in1[i];
+        const double g = s.gain[i];
+        const double m = s.mix[i];
+        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
+        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
+        const bool passes = s.bypass[i] == 0;
+        out0[i] = passes ? yL : L;
+        out1[i] = passes ? yR : R;
+}
+
 // The outputs of a chunk without oversampled frames, a vector of frames at a time; each lane is one
 // frame's scalar expression. kBypassed: some frames pass their input.
 template <class V, bool kBypassed>
@@ -699,15 +713,7 @@ template <class V, bool kBypassed>
         hb::StoreFrom(out1 + i, yR);
     }
     for (; i < n; ++i) {
-        const double L = in0[i];
-        const double R = in1[i];
-        const double g = s.gain[i];
-        const double m = s.mix[i];
-        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
-        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
-        const bool passes = s.bypass[i] == 0;
-        out0[i] = passes ? yL : L;
-        out1[i] = passes ? yR : R;
+        DirectFrame(s, in0, in1, out0, out1, i);
     }
 }
 
@@ -791,18 +797,9 @@ template <bool kAvx2>
         return;
     }
     for (int i = 0; i < n; ++i) {
-        if (s.oversample[i] == 2) {
-            continue;  // written after the filters
+        if (s.oversample[i] != 2) {  // the others are written after the filters
+            DirectFrame(s, in0, in1, out0, out1, i);
         }
-        const double L = in0[i];
-        const double R = in1[i];
-        const double g = s.gain[i];
-        const double m = s.mix[i];
-        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
-        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
-        const bool passes = s.bypass[i] == 0;
-        out0[i] = passes ? yL : L;
-        out1[i] = passes ? yR : R;
     }
 }
 
