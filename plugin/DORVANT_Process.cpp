@@ -362,6 +362,12 @@ template <bool kAvx2>
     __m128d envelope = _mm_set_sd(comp.envelope);
     __m128d attacked = _mm_setzero_pd();
     __m128d detector = _mm_set_sd(plug.detector);
+    if (static_cast<std::uint32_t>(mode0) > 1u) {
+        // No pair is selected: not steady.
+        Record(s, 0, mode0, ReadFrame(plug, 0));
+        ReadAhead(plug, 1, n);
+        return false;
+    }
     int mode = mode0;
     int i = 0;
     for (;;) {
@@ -377,8 +383,7 @@ template <bool kAvx2>
         _mm_store_sd(&s.envelope[i], envelope);
         const TimeReads t = ReadFrame(plug, i);
         const std::uint64_t changed = (Bits(t.attackMs) ^ attackBits) | (Bits(t.releaseMs) ^ releaseBits) |
-                                      (Bits(t.ratio) ^ ratioBits) | static_cast<std::uint32_t>(mode ^ mode0) |
-                                      (static_cast<std::uint32_t>(mode0) > 1u);
+                                      (Bits(t.ratio) ^ ratioBits) | static_cast<std::uint32_t>(mode ^ mode0);
         if (changed != 0) [[unlikely]] {
             // Not steady after all. Every earlier frame read exactly the values compared with, so
             // the records are complete once the rest of the chunk is read; nothing else is kept.
