@@ -48,16 +48,23 @@ public:
 
     static constexpr int degree = 31;
 
-    // Bulk draws for a block: words[0 .. degree) receives the current window (oldest first) and
-    // words[degree + j] the word behind draw j, for j < count; draw j is that word >> 1. The
-    // generator itself does not move; advance() commits the draws taken.
-    void peekAhead(std::uint32_t* words, int count) const noexcept
+    // words[0 .. degree) receives the current window, oldest first: the words the next draws are
+    // formed from. A caller that forms the draws itself hands them to advance().
+    void window(std::uint32_t* words) const noexcept
     {
-        // The window oldest first: from front to the end of the ring, then from its start.
+        // From front to the end of the ring, then from its start.
         for (int k = 0; k < degree; ++k) {
             const int index = front + k;
             words[k] = state[index < degree ? index : index - degree];
         }
+    }
+
+    // Bulk draws for a block: words[0 .. degree) receives the window and words[degree + j] the word
+    // behind draw j, for j < count; draw j is that word >> 1. The generator itself does not move;
+    // advance() commits the draws taken.
+    void peekAhead(std::uint32_t* words, int count) const noexcept
+    {
+        window(words);
         const int direct = count < 9 ? count : 9;
         for (int j = 0; j < direct; ++j) {
             words[degree + j] = words[j] + words[j + degree - separation];
@@ -69,7 +76,8 @@ public:
         }
     }
 
-    // Leaves the generator as `taken` calls of next() would, given the words of peekAhead.
+    // Leaves the generator as `taken` calls of next() would, given the window and the words behind
+    // the draws (as peekAhead forms them).
     void advance(const std::uint32_t* words, int taken) noexcept
     {
         front = (front + taken) % degree;

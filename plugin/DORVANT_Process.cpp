@@ -131,7 +131,7 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
 {
     constexpr int kLag = FastChain::kLag;
     std::uint32_t* w = s.drawWords;  // w[kLag + j] is the word behind draw j
-    noise.builtInGenerator().peekAhead(w, 0);
+    noise.builtInGenerator().window(w);
     float* out = s.draws;
     int j = FirstWords(w, out, count, 12);
     if (count >= 24) {
@@ -169,7 +169,7 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
 {
     constexpr int kLag = FastChain::kLag;
     std::uint32_t* w = s.drawWords;
-    noise.builtInGenerator().peekAhead(w, 0);
+    noise.builtInGenerator().window(w);
     float* out = s.draws;
     int j = FirstWords(w, out, count, 16);
     if (count >= 24) {
@@ -731,17 +731,13 @@ template <bool kBypassed>
 }
 
 // Pass 2: the level, the gain curve and the linear gain of every frame, with the needle
-// ballistics beside them, and the outputs of the frames without oversampling.
+// ballistics beside them, and the outputs of the frames without oversampling. n is at least 1.
 template <bool kAvx2>
 [[gnu::always_inline]] inline void Follow(DORVANT& plug, const Refreshed& refreshed, const FrameKinds& frames,
                                           double** inputs, double** outputs, int start, int n, double sampleRate)
 {
     FastChain& s = plug.fastChain;
     compressor& comp = plug.comp;
-    if (n <= 0) {
-        return;
-    }
-
     const dorvant::MathKernels::Function log = s.math.log;
     const dorvant::MathKernels::Function exp = s.math.exp;
     // -4.60517018599 is ln 0.01: the needle covers 99 % of a step in 300 ms.
