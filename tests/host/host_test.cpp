@@ -244,7 +244,20 @@ TEST_F(HostTest, AStateSavedAndLoadedBackGivesTheSameBytes)
     ASSERT_EQ(r2.exitCode, 0) << r2.err;
     const std::vector<char> s1 = ReadBytes(P("s1.state"));
     EXPECT_EQ(s1, ReadBytes(P("s2.state")));
-    EXPECT_EQ(ReadAudio(P("out1.wav")).channels, ReadAudio(P("out2.wav")).channels);
+    // The same settings give the same processing. The detector noise is seeded from the clock's
+    // second, so two runs across a second's turn differ by that noise alone (well under 1 % of the
+    // peak): far less than a setting left out would (without the state, Oversample off shifts the
+    // output by 64 frames).
+    const Audio out1 = ReadAudio(P("out1.wav"));
+    const Audio out2 = ReadAudio(P("out2.wav"));
+    ASSERT_EQ(out1.channels.size(), out2.channels.size());
+    const double tolerance = 0.02 * Peak(out1);
+    for (std::size_t c = 0; c < out1.channels.size(); ++c) {
+        ASSERT_EQ(out1.channels[c].size(), out2.channels[c].size());
+        for (std::size_t i = 0; i < out1.channels[c].size(); ++i) {
+            ASSERT_NEAR(out1.channels[c][i], out2.channels[c][i], tolerance) << "channel " << c << " frame " << i;
+        }
+    }
 
     // One chunk "DVT1" of 108 bytes, with Ratio 8 as parameter 1's value.
     ASSERT_EQ(s1.size(), 8u + 8u + 8u + 108u + 4u);
