@@ -158,8 +158,9 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
     LastWords(w, out, j, count);
 }
 
-// AVX2: vectors of eight words. The twelve-back words of a vector are the upper half of the one
-// two before it and the lower half of the one before it.
+// AVX2: vectors of eight words, every term of the unrolled sum held in registers. Words formed a
+// few vectors before are still on their way to memory, and a load that spans two such stores
+// waits for both, so the five vectors the terms come from are kept and shifted into place.
 [[gnu::target("avx2")]] inline __m256i LoadWords(const std::uint32_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -173,16 +174,29 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
     float* out = s.draws;
     int j = FirstWords(w, out, count, 16);
     if (count >= 24) {
-        __m256i before = LoadWords(w + kLag);    // draws j - 16 .. j - 9
-        __m256i last = LoadWords(w + kLag + 8);  // draws j - 8 .. j - 1
+        // v5 .. v1: the words of draws j - 40 .. j - 33, and so on to j - 8 .. j - 1.
+        __m256i v5 = LoadWords(w + kLag + j - 40);
+        __m256i v4 = LoadWords(w + kLag + j - 32);
+        __m256i v3 = LoadWords(w + kLag + j - 24);
+        __m256i v2 = LoadWords(w + kLag + j - 16);
+        __m256i v1 = LoadWords(w + kLag + j - 8);
+        __m256i mid54 = _mm256_permute2x128_si256(v5, v4, 0x21);  // upper half of v5, lower of v4
         for (; j + 8 <= count; j += 8) {
-            const __m256i old = _mm256_add_epi32(_mm256_add_epi32(LoadWords(w + j), LoadWords(w + j - 3)),
-                                                 _mm256_add_epi32(LoadWords(w + j - 6), LoadWords(w + j - 9)));
-            const __m256i next = _mm256_add_epi32(old, _mm256_permute2x128_si256(before, last, 0x21));
+            const __m256i mid43 = _mm256_permute2x128_si256(v4, v3, 0x21);
+            const __m256i back31 = _mm256_alignr_epi8(mid43, v4, 4);   // draws j - 31 ..
+            const __m256i back34 = _mm256_alignr_epi8(v4, mid54, 8);   // j - 34 ..
+            const __m256i back37 = _mm256_alignr_epi8(mid54, v5, 12);  // j - 37 ..
+            const __m256i back12 = _mm256_permute2x128_si256(v2, v1, 0x21);
+            const __m256i next = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_add_epi32(back31, back34), _mm256_add_epi32(back37, v5)), back12);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + kLag + j), next);
             _mm256_storeu_ps(out + j, _mm256_cvtepi32_ps(_mm256_srli_epi32(next, 1)));
-            before = last;
-            last = next;
+            v5 = v4;
+            v4 = v3;
+            v3 = v2;
+            v2 = v1;
+            v1 = next;
+            mid54 = mid43;
         }
     }
     LastWords(w, out, j, count);
@@ -578,7 +592,8 @@ inline CurveResult ApplyCurve(const FastChain::Curve& curve, double dB)
 }
 
 // VUClass::Process with its coefficient computed once: the target lies 1.25 % beyond the input in
-// the direction of travel.
+// the direction of travel. The level is one long chain of steps; each step forms both candidates
+// while the comparison that chooses between them runs, which takes the selection off the chain.
 struct Needle {
     __m128d level;
     __m128d coef;
@@ -590,8 +605,9 @@ struct Needle {
         const __m128d up = _mm_mul_sd(a, _mm_set_sd(1.0125));
         const __m128d down = _mm_mul_sd(a, _mm_set_sd(0.9875));
         const __m128d below = _mm_cmplt_sd(level, a);
-        const __m128d target = _mm_or_pd(_mm_and_pd(below, up), _mm_andnot_pd(below, down));
-        level = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, target), coef), target);
+        const __m128d rising = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, up), coef), up);
+        const __m128d falling = _mm_add_sd(_mm_mul_sd(_mm_sub_sd(level, down), coef), down);
+        level = _mm_or_pd(_mm_and_pd(below, rising), _mm_andnot_pd(below, falling));
     }
 };
 
