@@ -130,7 +130,7 @@ inline void LastWords(std::uint32_t* w, float* out, int j, int count)
 void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
 {
     constexpr int kLag = FastChain::kLag;
-    std::uint32_t* w = s.drawWords;  // w[kLag + j] is the word behind draw j
+    std::uint32_t* w = s.drawWords();  // w[kLag + j] is the word behind draw j
     noise.builtInGenerator().window(w);
     float* out = s.draws;
     int j = FirstWords(w, out, count, 12);
@@ -169,7 +169,7 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
 [[gnu::target("avx2")]] void DrawAheadAvx2(const PinkNoise& noise, FastChain& s, int count)
 {
     constexpr int kLag = FastChain::kLag;
-    std::uint32_t* w = s.drawWords;
+    std::uint32_t* w = s.drawWords();
     noise.builtInGenerator().window(w);
     float* out = s.draws;
     int j = FirstWords(w, out, count, 16);
@@ -189,8 +189,9 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
             const __m256i back12 = _mm256_permute2x128_si256(v2, v1, 0x21);
             const __m256i next = _mm256_add_epi32(
                 _mm256_add_epi32(_mm256_add_epi32(back31, back34), _mm256_add_epi32(back37, v5)), back12);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + kLag + j), next);
-            _mm256_storeu_ps(out + j, _mm256_cvtepi32_ps(_mm256_srli_epi32(next, 1)));
+            // j is a multiple of 8, and both arrays start on a cache line.
+            _mm256_store_si256(reinterpret_cast<__m256i*>(w + kLag + j), next);
+            _mm256_store_ps(out + j, _mm256_cvtepi32_ps(_mm256_srli_epi32(next, 1)));
             v5 = v4;
             v4 = v3;
             v3 = v2;
@@ -414,7 +415,7 @@ template <bool kAvx2>
         }
         mode = plug.sidechainMode.load(kRelaxed);  // the next frame's first read
     }
-    plug.noise.builtInGenerator().advance(s.drawWords, static_cast<int>(noise.next - s.draws));
+    plug.noise.builtInGenerator().advance(s.drawWords(), static_cast<int>(noise.next - s.draws));
     plug.noise.b0 = noise.lane(0);
     plug.noise.b1 = noise.lane(1);
     plug.noise.b2 = noise.lane(2);
@@ -545,7 +546,7 @@ template <bool kAhead, bool kAvx2>
     }
 
     if constexpr (kAhead) {
-        plug.noise.builtInGenerator().advance(s.drawWords, static_cast<int>(noise.next - s.draws));
+        plug.noise.builtInGenerator().advance(s.drawWords(), static_cast<int>(noise.next - s.draws));
         plug.noise.b0 = noise.lane(0);
         plug.noise.b1 = noise.lane(1);
         plug.noise.b2 = noise.lane(2);

@@ -43,8 +43,11 @@ struct FastChain {
     // draws as the noise filters take them, in single precision.
     static constexpr int kLag = AdditiveFeedbackGenerator::degree;
     static constexpr int kDraws = 6 * kChunk;
-    std::uint32_t drawWords[kLag + kDraws];
-    float draws[kDraws + 1];
+    // The words begin one place in, so that those behind the draws start on a cache line and so do
+    // the draws: the vector stores that form them then never straddle two lines.
+    alignas(64) std::uint32_t wordStore[1 + kLag + kDraws];
+    alignas(64) float draws[kDraws + 1];
+    std::uint32_t* drawWords() noexcept { return wordStore + 1; }
 
     // Per-frame values of the chunk, read or computed once.
     double envelope[kChunk];  // the gain computer's envelope after each frame's step
