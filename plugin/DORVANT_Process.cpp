@@ -612,11 +612,96 @@ struct Needle {
     }
 };
 
-// Pass 2a: the linear gain of every frame of [from, to), one curve for all, and the needle.
-template <bool kKnee>
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+// The gain stage and the mix of one frame without oversampling, and its output.
+inline void DirectFrame(const FastChain& s, const double* in0, const double* in1, double* out0, double* out1, int i)
+{
+        const double L = in0[i];
+        const double R = in1[i];
+        const double g = s.gain[i];
+        const double m = s.mix[i];
+        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
+        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
+        const bool passes = s.bypass[i] == 0;
+        out0[i] = passes ? yL : L;
+        out1[i] = passes ? yR : R;
+}
+
+// The outputs of a chunk without oversampled frames in which Bypass was switched on, so that some
+// frames pass their input; a vector of frames at a time, each lane one frame's scalar expression.
+template <class V>
+[[gnu::always_inline]] inline void DirectOutputs(const FastChain& s, const double* in0, const double* in1, double* out0,
+                                                double* out1, int n)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    using Mask = typename hb::IntLanes<sizeof(V)>::type;
+    V one;
+    hb::SplatTo(one, 1.0);
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        V L, R, g, m, k;
+        hb::LoadTo(L, in0 + i);
+        hb::LoadTo(R, in1 + i);
+        hb::LoadTo(g, s.gain + i);
+        hb::LoadTo(m, s.mix + i);
+        hb::LoadTo(k, s.makeup + i);
+        const V dry = one - m;
+        V yL = dry * L + m * ((L * g) * k);
+        V yR = dry * R + m * ((R * g) * k);
+        Mask passes;
+        for (int w = 0; w < kLanes; ++w) {
+            passes[w] = s.bypass[i + w] == 0 ? -1 : 0;
+        }
+        yL = reinterpret_cast<V>((reinterpret_cast<Mask>(yL) & passes) | (reinterpret_cast<Mask>(L) & ~passes));
+        yR = reinterpret_cast<V>((reinterpret_cast<Mask>(yR) & passes) | (reinterpret_cast<Mask>(R) & ~passes));
+        hb::StoreFrom(out0 + i, yL);
+        hb::StoreFrom(out1 + i, yR);
+    }
+    for (; i < n; ++i) {
+        DirectFrame(s, in0, in1, out0, out1, i);
+    }
+}
+
+// Where a chunk whose frames all take the plain gain stage writes its outputs as its gains form.
+struct DirectIo {
+    const FastChain& s;
+    const double* in0;
+    const double* in1;
+    double* out0;
+    double* out1;
+};
+
+// The outputs of frames [i, i + 4), none of them passing its input; each lane is one frame's
+// scalar expression.
+template <class V>
+[[gnu::always_inline]] inline void DirectGroup(const DirectIo& io, int i)
+{
+    const FastChain& s = io.s;
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    V one;
+    hb::SplatTo(one, 1.0);
+    for (int k = i; k < i + 4; k += kLanes) {
+        V L, R, g, m, mk;
+        hb::LoadTo(L, io.in0 + k);
+        hb::LoadTo(R, io.in1 + k);
+        hb::LoadTo(g, s.gain + k);
+        hb::LoadTo(m, s.mix + k);
+        hb::LoadTo(mk, s.makeup + k);
+        const V dry = one - m;
+        hb::StoreFrom(io.out0 + k, dry * L + m * ((L * g) * mk));
+        hb::StoreFrom(io.out1 + k, dry * R + m * ((R * g) * mk));
+    }
+}
+
+// Pass 2a: the linear gain of every frame of [from, to), one curve for all, and the needle; and
+// when `direct` is given, the outputs, which fill the time the exp calls leave.
+template <class V, bool kKnee>
 [[gnu::always_inline]] inline void Gains(const FastChain::Curve& curve, const double* envelope, double* gain,
                                          const std::int32_t* bypass, int from, int to, Needle& needle,
-                                         dorvant::MathKernels::Function log, dorvant::MathKernels::Function exp)
+                                         dorvant::MathKernels::Function log, dorvant::MathKernels::Function exp,
+                                         const DirectIo* direct)
 {
     // The levels first, then the gains: each loop's calls are independent of one another, so the
     // processor overlaps more of them than with a log waiting on every exp.
@@ -647,10 +732,16 @@ template <bool kKnee>
         for (int k = i; k < i + 4; ++k) {
             needle.step(gain[k], bypass[k] == 0);
         }
+        if (direct != nullptr) {
+            DirectGroup<V>(*direct, i);
+        }
     }
     for (; i < to; ++i) {
         gainOf(i);
         needle.step(gain[i], bypass[i] == 0);
+        if (direct != nullptr) {
+            DirectFrame(direct->s, direct->in0, direct->in1, direct->out0, direct->out1, i);
+        }
     }
 }
 
@@ -685,70 +776,16 @@ struct FrameKinds {
     return kinds;
 }
 
-typedef double Lanes2 __attribute__((vector_size(16)));
-typedef double Lanes4 __attribute__((vector_size(32)));
-
-// The gain stage and the mix of one frame without oversampling, and its output.
-inline void DirectFrame(const FastChain& s, const double* in0, const double* in1, double* out0, double* out1, int i)
-{
-        const double L = in0[i];
-        const double R = in1[i];
-        const double g = s.gain[i];
-        const double m = s.mix[i];
-        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
-        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
-        const bool passes = s.bypass[i] == 0;
-        out0[i] = passes ? yL : L;
-        out1[i] = passes ? yR : R;
-}
-
-// The outputs of a chunk without oversampled frames, a vector of frames at a time; each lane is one
-// frame's scalar expression. kBypassed: some frames pass their input.
-template <class V, bool kBypassed>
-[[gnu::always_inline]] inline void DirectOutputs(const FastChain& s, const double* in0, const double* in1, double* out0,
-                                                double* out1, int n)
-{
-    constexpr int kLanes = sizeof(V) / sizeof(double);
-    using Mask = typename hb::IntLanes<sizeof(V)>::type;
-    V one;
-    hb::SplatTo(one, 1.0);
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        V L, R, g, m, k;
-        hb::LoadTo(L, in0 + i);
-        hb::LoadTo(R, in1 + i);
-        hb::LoadTo(g, s.gain + i);
-        hb::LoadTo(m, s.mix + i);
-        hb::LoadTo(k, s.makeup + i);
-        const V dry = one - m;
-        V yL = dry * L + m * ((L * g) * k);
-        V yR = dry * R + m * ((R * g) * k);
-        if constexpr (kBypassed) {
-            Mask passes;
-            for (int w = 0; w < kLanes; ++w) {
-                passes[w] = s.bypass[i + w] == 0 ? -1 : 0;
-            }
-            yL = reinterpret_cast<V>((reinterpret_cast<Mask>(yL) & passes) | (reinterpret_cast<Mask>(L) & ~passes));
-            yR = reinterpret_cast<V>((reinterpret_cast<Mask>(yR) & passes) | (reinterpret_cast<Mask>(R) & ~passes));
-        }
-        hb::StoreFrom(out0 + i, yL);
-        hb::StoreFrom(out1 + i, yR);
-    }
-    for (; i < n; ++i) {
-        DirectFrame(s, in0, in1, out0, out1, i);
-    }
-}
-
 // Four frames at a time.
-template <bool kBypassed>
 [[gnu::target("avx2")]] void DirectOutputsAvx2(const FastChain& s, const double* in0, const double* in1, double* out0,
                                                double* out1, int n)
 {
-    DirectOutputs<Lanes4, kBypassed>(s, in0, in1, out0, out1, n);
+    DirectOutputs<Lanes4>(s, in0, in1, out0, out1, n);
 }
 
 // Pass 2: the level, the gain curve and the linear gain of every frame, with the needle
-// ballistics beside them, and the outputs of the frames without oversampling. n is at least 1.
+// ballistics and, where every frame takes the plain gain stage, the outputs beside them; else the
+// outputs of the frames without oversampling after them. n is at least 1.
 template <bool kAvx2>
 [[gnu::always_inline]] inline void Follow(DORVANT& plug, const Refreshed& refreshed, const FrameKinds& frames,
                                           double** inputs, double** outputs, int start, int n, double sampleRate)
@@ -759,13 +796,22 @@ template <bool kAvx2>
     const dorvant::MathKernels::Function exp = s.math.exp;
     // -4.60517018599 is ln 0.01: the needle covers 99 % of a step in 300 ms.
     Needle needle{_mm_set_sd(plug.vu.level), _mm_set_sd(std::exp(-4.60517018599 / (sampleRate * 0.3)))};
+    using Lanes = std::conditional_t<kAvx2, Lanes4, Lanes2>;
+    // Frames that all take the plain gain stage have their outputs written as their gains form.
+    const bool fuse = frames.oversampled == 0 && !frames.bypassed;
+    const DirectIo io{s, inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start};
+    const DirectIo* direct = fuse ? &io : nullptr;
+    // The last frame's input, for the work values; read before any output is written, which keeps
+    // it right when the host hands the same buffers for both.
+    const double lastL = inputs[0][start + n - 1];
+    const double lastR = inputs[1][start + n - 1];
     for (int run = 0; run < refreshed.curves; ++run) {
         const FastChain::Curve& curve = s.curves[run];
         const int to = run + 1 < refreshed.curves ? s.curves[run + 1].start : n;
         if (curve.kneeWidth > 0.0) {
-            Gains<true>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp);
+            Gains<Lanes, true>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp, direct);
         } else {
-            Gains<false>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp);
+            Gains<Lanes, false>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp, direct);
         }
     }
     // The last frame's result and slope persist in the gain computer.
@@ -780,8 +826,9 @@ template <bool kAvx2>
     plug.meterLevel = plug.vu.level;
     plug.meterInput = s.bypass[n - 1] == 0 ? 1.0 - s.gain[n - 1] : 0.0;
 
-    // The outputs of the frames without oversampling. Reading each input just before its output is
-    // written keeps the processing right when the host hands the same buffers for both.
+    // The outputs of the frames without oversampling, unless written with the gains. Reading each
+    // input just before its output is written keeps the processing right when the host hands the
+    // same buffers for both.
     const double* in0 = inputs[0] + start;
     const double* in1 = inputs[1] + start;
     double* out0 = outputs[0] + start;
@@ -790,8 +837,8 @@ template <bool kAvx2>
         return;
     }
     if (s.oversample[n - 1] != 2) {
-        const double L = in0[n - 1];
-        const double R = in1[n - 1];
+        const double L = lastL;
+        const double R = lastR;
         const double m = s.mix[n - 1];
         plug.wetL = (L * s.gain[n - 1]) * s.makeup[n - 1];
         plug.wetR = (R * s.gain[n - 1]) * s.makeup[n - 1];
@@ -800,17 +847,14 @@ template <bool kAvx2>
         plug.outL = (1.0 - m) * L + m * plug.wetL;
         plug.outR = (1.0 - m) * R + m * plug.wetR;
     }
+    if (fuse) {
+        return;
+    }
     if (frames.oversampled == 0) {
         if constexpr (kAvx2) {
-            if (frames.bypassed) {
-                DirectOutputsAvx2<true>(s, in0, in1, out0, out1, n);
-            } else {
-                DirectOutputsAvx2<false>(s, in0, in1, out0, out1, n);
-            }
-        } else if (frames.bypassed) {
-            DirectOutputs<Lanes2, true>(s, in0, in1, out0, out1, n);
+            DirectOutputsAvx2(s, in0, in1, out0, out1, n);
         } else {
-            DirectOutputs<Lanes2, false>(s, in0, in1, out0, out1, n);
+            DirectOutputs<Lanes2>(s, in0, in1, out0, out1, n);
         }
         return;
     }
