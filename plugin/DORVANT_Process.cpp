@@ -2,6 +2,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include <immintrin.h>
@@ -55,6 +57,7 @@ struct Curve {
 
 // What pass 1 leaves for pass 2.
 struct Refreshed {
+    int taken = -1;               // draws the chunk took from the built-in generator's buffer, or -1
     int curves = 0;               // runs recorded in FastChain::curves
     bool geometryAtLast = false;  // the last frame's refresh recomputed the knee geometry
     double geometrySlope = 0.0;   // the slope that recomputation stored
@@ -132,7 +135,7 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
     constexpr int kLag = FastChain::kLag;
     std::uint32_t* w = s.drawWords();  // w[kLag + j] is the word behind draw j
     noise.builtInGenerator().window(w);
-    float* out = s.draws;
+    float* out = s.draws();
     int j = FirstWords(w, out, count, 12);
     if (count >= 24) {
         const auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k)); };
@@ -171,7 +174,7 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
     constexpr int kLag = FastChain::kLag;
     std::uint32_t* w = s.drawWords();
     noise.builtInGenerator().window(w);
-    float* out = s.draws;
+    float* out = s.draws();
     int j = FirstWords(w, out, count, 16);
     if (count >= 24) {
         // v5 .. v1: the words of draws j - 40 .. j - 33, and so on to j - 8 .. j - 1.
@@ -203,9 +206,86 @@ void DrawAhead(const PinkNoise& noise, FastChain& s, int count)
     LastWords(w, out, j, count);
 }
 
+// The chunk's draws made ahead, if the generator is where they start and they are enough.
+bool TakeAhead(const PinkNoise& noise, FastChain& s, int count)
+{
+    const int made = s.ahead;
+    s.ahead = 0;
+    if (made < count) {
+        return false;
+    }
+    std::uint32_t window[FastChain::kLag];
+    noise.builtInGenerator().window(window);
+    const int other = 1 - s.current;
+    if (std::memcmp(window, s.drawWords(other), sizeof window) != 0) {
+        return false;
+    }
+    s.current = other;
+    return true;
+}
+
+typedef std::uint32_t Words8 __attribute__((vector_size(32)));
+typedef std::int32_t Ints8 __attribute__((vector_size(32)));
+typedef float Floats8 __attribute__((vector_size(32)));
+
+// The next chunk's draws, made into the buffer the chunk does not use, eight at a time between
+// the exp calls of the chunk's gains. By then the words a vector adds up were stored long before,
+// so they are loaded. Generic vectors, which compile for the loop they are inlined into (AVX2).
+struct DrawsAhead {
+    static constexpr int kLag = FastChain::kLag;
+    FastChain& s;
+    std::uint32_t* w;
+    float* out;
+    int count;
+    int j;  // draws [0, j) are made; past count once all are
+
+    // `taken`: the draws the chunk took, so the next chunk starts at the window after them.
+    DrawsAhead(FastChain& chain, int taken, int n)
+        : s(chain), w(chain.drawWords(1 - chain.current)), out(chain.draws(1 - chain.current)), count(n)
+    {
+        s.ahead = 0;  // none are whole until finish()
+        std::memcpy(w, s.drawWords() + taken, kLag * sizeof *w);
+        j = FirstWords(w, out, count, 16);
+    }
+
+    bool done() const { return j > count; }
+
+    [[gnu::always_inline]] inline void advance()
+    {
+        if (j + 8 > count) {
+            LastWords(w, out, j, count);
+            j = count + 1;
+            return;
+        }
+        Words8 a, b, c, d, before, last;
+        std::memcpy(&a, w + j, sizeof a);
+        std::memcpy(&b, w + j - 3, sizeof b);
+        std::memcpy(&c, w + j - 6, sizeof c);
+        std::memcpy(&d, w + j - 9, sizeof d);
+        std::memcpy(&before, w + kLag + j - 16, sizeof before);
+        std::memcpy(&last, w + kLag + j - 8, sizeof last);
+        const Words8 next = ((a + b) + (c + d)) + __builtin_shufflevector(before, last, 4, 5, 6, 7, 8, 9, 10, 11);
+        std::memcpy(w + kLag + j, &next, sizeof next);
+        const Floats8 f = __builtin_convertvector((Ints8)(next >> 1), Floats8);  // below 2^31
+        std::memcpy(out + j, &f, sizeof f);
+        j += 8;
+    }
+
+    void finish()
+    {
+        while (!done()) {
+            advance();
+        }
+        s.ahead = count;
+    }
+};
+
 template <bool kAvx2>
 void Draw(const PinkNoise& noise, FastChain& s, int count)
 {
+    if (TakeAhead(noise, s, count)) {
+        return;
+    }
     if constexpr (kAvx2) {
         DrawAheadAvx2(noise, s, count);
     } else {
@@ -362,7 +442,7 @@ template <bool kAvx2>
     FastChain& s = plug.fastChain;
     compressor& comp = plug.comp;
     Draw<kAvx2>(plug.noise, s, 6 * n);
-    BufferedNoise noise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws};
+    BufferedNoise noise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws()};
     const std::uint64_t attackBits = s.attack.msBits;
     const std::uint64_t releaseBits = s.release.msBits;
     const std::uint64_t ratioBits = Bits(comp.ratio);
@@ -415,7 +495,7 @@ template <bool kAvx2>
         }
         mode = plug.sidechainMode.load(kRelaxed);  // the next frame's first read
     }
-    plug.noise.builtInGenerator().advance(s.drawWords(), static_cast<int>(noise.next - s.draws));
+    plug.noise.builtInGenerator().advance(s.drawWords(), static_cast<int>(noise.next - s.draws()));
     plug.noise.b0 = noise.lane(0);
     plug.noise.b1 = noise.lane(1);
     plug.noise.b2 = noise.lane(2);
@@ -426,6 +506,7 @@ template <bool kAvx2>
     }
     const double slope = comp.limitFlag != 0 ? 1.0 : 1.0 - 1.0 / comp.ratio;
     out = Refreshed{};
+    out.taken = 6 * n;
     s.curves[out.curves++] = {0, comp.threshold, comp.kneeWidth, comp.kneeLow, comp.kneeHigh, slope};
     return true;
 }
@@ -457,7 +538,7 @@ template <bool kAhead, bool kAvx2>
     Noise noise = [&] {
         if constexpr (kAhead) {
             Draw<kAvx2>(plug.noise, s, 6 * n);
-            return BufferedNoise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws};
+            return BufferedNoise{_mm_setr_ps(plug.noise.b0, plug.noise.b1, plug.noise.b2, 0.0f), s.draws()};
         } else {
             return plug.noise;
         }
@@ -546,7 +627,8 @@ template <bool kAhead, bool kAvx2>
     }
 
     if constexpr (kAhead) {
-        plug.noise.builtInGenerator().advance(s.drawWords(), static_cast<int>(noise.next - s.draws));
+        out.taken = static_cast<int>(noise.next - s.draws());
+        plug.noise.builtInGenerator().advance(s.drawWords(), out.taken);
         plug.noise.b0 = noise.lane(0);
         plug.noise.b1 = noise.lane(1);
         plug.noise.b2 = noise.lane(2);
@@ -701,7 +783,7 @@ template <class V, bool kKnee>
 [[gnu::always_inline]] inline void Gains(const FastChain::Curve& curve, const double* envelope, double* gain,
                                          const std::int32_t* bypass, int from, int to, Needle& needle,
                                          dorvant::MathKernels::Function log, dorvant::MathKernels::Function exp,
-                                         const DirectIo* direct)
+                                         const DirectIo* direct, DrawsAhead* ahead)
 {
     // The levels first, then the gains: each loop's calls are independent of one another, so the
     // processor overlaps more of them than with a log waiting on every exp.
@@ -734,6 +816,12 @@ template <class V, bool kKnee>
         }
         if (direct != nullptr) {
             DirectGroup<V>(*direct, i);
+        }
+        if (ahead != nullptr && !ahead->done()) {
+            // Four frames' worth: 24 draws.
+            ahead->advance();
+            ahead->advance();
+            ahead->advance();
         }
     }
     for (; i < to; ++i) {
@@ -801,6 +889,14 @@ template <bool kAvx2>
     const bool fuse = frames.oversampled == 0 && !frames.bypassed;
     const DirectIo io{s, inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start};
     const DirectIo* direct = fuse ? &io : nullptr;
+    // On AVX2, the next chunk's draws (as many as this one's frames take) between the exp calls.
+    std::optional<DrawsAhead> draws;
+    if constexpr (kAvx2) {
+        if (refreshed.taken >= 0) {
+            draws.emplace(s, refreshed.taken, 6 * n);
+        }
+    }
+    DrawsAhead* ahead = draws ? &*draws : nullptr;
     // The last frame's input, for the work values; read before any output is written, which keeps
     // it right when the host hands the same buffers for both.
     const double lastL = inputs[0][start + n - 1];
@@ -809,10 +905,13 @@ template <bool kAvx2>
         const FastChain::Curve& curve = s.curves[run];
         const int to = run + 1 < refreshed.curves ? s.curves[run + 1].start : n;
         if (curve.kneeWidth > 0.0) {
-            Gains<Lanes, true>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp, direct);
+            Gains<Lanes, true>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp, direct, ahead);
         } else {
-            Gains<Lanes, false>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp, direct);
+            Gains<Lanes, false>(curve, s.envelope, s.gain, s.bypass, curve.start, to, needle, log, exp, direct, ahead);
         }
+    }
+    if (ahead != nullptr) {
+        ahead->finish();
     }
     // The last frame's result and slope persist in the gain computer.
     const double lastDb = log(std::fabs(s.envelope[n - 1])) * kDbPerNeper;

@@ -40,14 +40,24 @@ struct FastChain {
 
     // The detector noise's uniform draws for the chunk, made ahead from the built-in generator:
     // its 31-word lag window followed by every draw a chunk can take (six per frame), and the
-    // draws as the noise filters take them, in single precision.
+    // draws as the noise filters take them, in single precision. Two buffers: one serves the
+    // chunk, and while its gains form, the next chunk's draws are made into the other from the
+    // window the chunk leaves (the draws depend on nothing else). `ahead` counts them; the next
+    // chunk takes them if the generator's window is still that one.
     static constexpr int kLag = AdditiveFeedbackGenerator::degree;
     static constexpr int kDraws = 6 * kChunk;
     // The words begin one place in, so that those behind the draws start on a cache line and so do
     // the draws: the vector stores that form them then never straddle two lines.
-    alignas(64) std::uint32_t wordStore[1 + kLag + kDraws];
-    alignas(64) float draws[kDraws + 1];
-    std::uint32_t* drawWords() noexcept { return wordStore + 1; }
+    static constexpr int kWordRow = (1 + kLag + kDraws + 15) / 16 * 16;
+    static constexpr int kDrawRow = (kDraws + 1 + 15) / 16 * 16;
+    alignas(64) std::uint32_t wordStore[2][kWordRow];
+    alignas(64) float drawStore[2][kDrawRow];
+    int current = 0;
+    int ahead = 0;
+    std::uint32_t* drawWords(int buffer) noexcept { return wordStore[buffer] + 1; }
+    std::uint32_t* drawWords() noexcept { return drawWords(current); }
+    float* draws(int buffer) noexcept { return drawStore[buffer]; }
+    float* draws() noexcept { return draws(current); }
 
     // Per-frame values of the chunk, read or computed once.
     double envelope[kChunk];  // the gain computer's envelope after each frame's step

@@ -202,7 +202,8 @@ protected:
     }
 
     // One random run: settings, blocks, changes and input all drawn from seed. builtIn: the
-    // instance keeps its own generator, seeded from seed (no changes within blocks then).
+    // instance keeps its own generator, seeded from seed and now and then anew between blocks (no
+    // changes within blocks then).
     void Run(std::uint64_t seed, bool nonFinite, bool builtIn = false)
     {
         Scenario sc(seed);
@@ -309,6 +310,12 @@ protected:
             if (sc.Chance(0.05)) {
                 plug->sidechainMode.store(2);
                 model.apply(HeldBy(*plug));
+            }
+            if (builtIn && sc.Chance(0.15)) {
+                // The generator seeded anew: the draws made ahead for the next block no longer hold.
+                const auto reseed = static_cast<std::uint32_t>(sc.Int(1, 1 << 30));
+                plug->noise.seed(reseed);
+                generator.seed(reseed);
             }
         }
         if (builtIn) {
