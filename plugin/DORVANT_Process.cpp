@@ -700,15 +700,15 @@ typedef double Lanes4 __attribute__((vector_size(32)));
 // The gain stage and the mix of one frame without oversampling, and its output.
 inline void DirectFrame(const FastChain& s, const double* in0, const double* in1, double* out0, double* out1, int i)
 {
-        const double L = in0[i];
-        const double R = in1[i];
-        const double g = s.gain[i];
-        const double m = s.mix[i];
-        const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
-        const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
-        const bool passes = s.bypass[i] == 0;
-        out0[i] = passes ? yL : L;
-        out1[i] = passes ? yR : R;
+    const double L = in0[i];
+    const double R = in1[i];
+    const double g = s.gain[i];
+    const double m = s.mix[i];
+    const double yL = (1.0 - m) * L + m * ((L * g) * s.makeup[i]);
+    const double yR = (1.0 - m) * R + m * ((R * g) * s.makeup[i]);
+    const bool passes = s.bypass[i] == 0;
+    out0[i] = passes ? yL : L;
+    out1[i] = passes ? yR : R;
 }
 
 // The outputs of a chunk without oversampled frames in which Bypass was switched on, so that some
