@@ -711,18 +711,18 @@ inline void DirectFrame(const FastChain& s, const double* in0, const double* in1
     out1[i] = passes ? yR : R;
 }
 
-// The outputs of a chunk without oversampled frames in which Bypass was switched on, so that some
-// frames pass their input; a vector of frames at a time, each lane one frame's scalar expression.
-template <class V>
+// The outputs of frames [from, to) without oversampling, a vector of frames at a time; each lane is
+// one frame's scalar expression. kBypassed: some frames pass their input.
+template <class V, bool kBypassed>
 [[gnu::always_inline]] inline void DirectOutputs(const FastChain& s, const double* in0, const double* in1, double* out0,
-                                                double* out1, int n)
+                                                double* out1, int from, int to)
 {
     constexpr int kLanes = sizeof(V) / sizeof(double);
     using Mask = typename hb::IntLanes<sizeof(V)>::type;
     V one;
     hb::SplatTo(one, 1.0);
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
+    int i = from;
+    for (; i + kLanes <= to; i += kLanes) {
         V L, R, g, m, k;
         hb::LoadTo(L, in0 + i);
         hb::LoadTo(R, in1 + i);
@@ -732,16 +732,18 @@ template <class V>
         const V dry = one - m;
         V yL = dry * L + m * ((L * g) * k);
         V yR = dry * R + m * ((R * g) * k);
-        Mask passes;
-        for (int w = 0; w < kLanes; ++w) {
-            passes[w] = s.bypass[i + w] == 0 ? -1 : 0;
+        if constexpr (kBypassed) {
+            Mask passes;
+            for (int w = 0; w < kLanes; ++w) {
+                passes[w] = s.bypass[i + w] == 0 ? -1 : 0;
+            }
+            yL = reinterpret_cast<V>((reinterpret_cast<Mask>(yL) & passes) | (reinterpret_cast<Mask>(L) & ~passes));
+            yR = reinterpret_cast<V>((reinterpret_cast<Mask>(yR) & passes) | (reinterpret_cast<Mask>(R) & ~passes));
         }
-        yL = reinterpret_cast<V>((reinterpret_cast<Mask>(yL) & passes) | (reinterpret_cast<Mask>(L) & ~passes));
-        yR = reinterpret_cast<V>((reinterpret_cast<Mask>(yR) & passes) | (reinterpret_cast<Mask>(R) & ~passes));
         hb::StoreFrom(out0 + i, yL);
         hb::StoreFrom(out1 + i, yR);
     }
-    for (; i < n; ++i) {
+    for (; i < to; ++i) {
         DirectFrame(s, in0, in1, out0, out1, i);
     }
 }
@@ -754,28 +756,6 @@ struct DirectIo {
     double* out0;
     double* out1;
 };
-
-// The outputs of frames [i, i + 4), none of them passing its input; each lane is one frame's
-// scalar expression.
-template <class V>
-[[gnu::always_inline]] inline void DirectGroup(const DirectIo& io, int i)
-{
-    const FastChain& s = io.s;
-    constexpr int kLanes = sizeof(V) / sizeof(double);
-    V one;
-    hb::SplatTo(one, 1.0);
-    for (int k = i; k < i + 4; k += kLanes) {
-        V L, R, g, m, mk;
-        hb::LoadTo(L, io.in0 + k);
-        hb::LoadTo(R, io.in1 + k);
-        hb::LoadTo(g, s.gain + k);
-        hb::LoadTo(m, s.mix + k);
-        hb::LoadTo(mk, s.makeup + k);
-        const V dry = one - m;
-        hb::StoreFrom(io.out0 + k, dry * L + m * ((L * g) * mk));
-        hb::StoreFrom(io.out1 + k, dry * R + m * ((R * g) * mk));
-    }
-}
 
 // Pass 2a: the linear gain of every frame of [from, to), one curve for all, and the needle; and
 // when `direct` is given, the outputs, which fill the time the exp calls leave.
@@ -815,7 +795,7 @@ template <class V, bool kKnee>
             needle.step(gain[k], bypass[k] == 0);
         }
         if (direct != nullptr) {
-            DirectGroup<V>(*direct, i);
+            DirectOutputs<V, false>(direct->s, direct->in0, direct->in1, direct->out0, direct->out1, i, i + 4);
         }
         if (ahead != nullptr && !ahead->done()) {
             // Four frames' worth: 24 draws.
@@ -864,11 +844,11 @@ struct FrameKinds {
     return kinds;
 }
 
-// Four frames at a time.
+// Four frames at a time, some of them passing their input.
 [[gnu::target("avx2")]] void DirectOutputsAvx2(const FastChain& s, const double* in0, const double* in1, double* out0,
                                                double* out1, int n)
 {
-    DirectOutputs<Lanes4>(s, in0, in1, out0, out1, n);
+    DirectOutputs<Lanes4, true>(s, in0, in1, out0, out1, 0, n);
 }
 
 // Pass 2: the level, the gain curve and the linear gain of every frame, with the needle
@@ -953,7 +933,7 @@ template <bool kAvx2>
         if constexpr (kAvx2) {
             DirectOutputsAvx2(s, in0, in1, out0, out1, n);
         } else {
-            DirectOutputs<Lanes2>(s, in0, in1, out0, out1, n);
+            DirectOutputs<Lanes2, true>(s, in0, in1, out0, out1, 0, n);
         }
         return;
     }
